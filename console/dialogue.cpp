@@ -1,0 +1,118 @@
+#include "console/dialogue.h"
+
+#include <limits>
+#include <memory>
+#include <new>
+#include <string_view>
+
+#include "console/console_input.h"
+#include "console/number_format.h"
+#include "simulation/random_source.h"
+#include "simulation/trial_loop.h"
+
+namespace coincidenze {
+namespace {
+
+constexpr std::int32_t kDefaultTrials = 10'000'000;
+
+constexpr std::string_view kBannerLine1 = "Programma per il calcolo della frequenza per cui\n";
+constexpr std::string_view kBannerLine2 =
+    "in un insieme di N elementi, estraendone K con rimessa,\n";
+constexpr std::string_view kBannerLine3AndCredits =
+    "se ne ottengano almeno Z uguali.\n\n\n"
+    "coincidenze, simulazione Monte Carlo delle coincidenze, 2026\n"
+    "Per informazioni e segnalazioni: il file README.md del progetto\n"
+    "\n\n";
+constexpr std::string_view kPromptTrials = "Digitare il numero di prove: ";
+constexpr std::string_view kPromptN = "Digitare il numero N: ";
+constexpr std::string_view kPromptK = "Digitare il numero K: ";
+constexpr std::string_view kPromptZ = "Digitare il numero Z: ";
+constexpr std::string_view kNotice = "\n\n Sto calcolando....... \n\n\n";
+constexpr std::string_view kClosingPrompt =
+    "\n\nInserire un numero e digitare invio per terminare...";
+
+// Writes the prompt and reads a number into `target`. A malformed number stores 0 and an input
+// that ended stores nothing; either makes the input fail for good.
+void ask_number(Console& console, std::string_view prompt, std::int32_t& target) {
+  write_text(console.output, prompt);
+  if (console.input.failed) {
+    return;
+  }
+  flush_output(console.output);
+  const NumberRead read = read_number(*console.input.bytes);
+  if (read.status != ReadStatus::input_ended) {
+    target = read.value;
+  }
+  console.input.failed = read.status != ReadStatus::number;
+}
+
+void wait_for_character(Console& console) {
+  if (console.input.failed) {
+    return;
+  }
+  flush_output(console.output);
+  console.input.failed = !take_nonblank_byte(*console.input.bytes);
+}
+
+double hit_ratio(std::int32_t hits, std::int32_t trials) {
+  if (trials == 0) {
+    return std::numeric_limits<double>::quiet_NaN();
+  }
+  return static_cast<double>(hits) / static_cast<double>(trials);
+}
+
+void write_result_line(ConsoleOutput& output, const RunShape& shape, std::int32_t hits) {
+  write_text(output, "La frequenza per cui in un insieme di ");
+  write_text(output, format_integer(shape.n));
+  write_text(output, " elementi, estraendone ");
+  write_text(output, format_integer(shape.k));
+  write_text(output, " con rimessa ");
+  write_text(output, "se ne ottengano almeno ");
+  write_text(output, format_integer(shape.z));
+  write_text(output, " uguali, e': ");
+  write_text(output, format_integer(hits));
+  write_text(output, " / ");
+  write_text(output, format_integer(shape.trials));
+  write_text(output, " = ");
+  write_text(output, format_ratio(hit_ratio(hits, shape.trials)));
+  write_text(output, "\n");
+  flush_output(output);
+}
+
+// The sample buffer with its sentinel in place, or null when it cannot be had.
+std::unique_ptr<std::int32_t[]> allocate_sample(const RunShape& shape) {
+  const std::size_t entries = sample_entries(shape.k);
+  std::unique_ptr<std::int32_t[]> sample(new (std::nothrow) std::int32_t[entries]);
+  if (sample) {
+    sample[entries - 1] = sentinel_for(shape.n);
+  }
+  return sample;
+}
+
+}  // namespace
+
+RunEnd run_dialogue(Console& console, const CalendarClock& clock) {
+  RunShape shape{kDefaultTrials, 0, 0, 0};
+  write_text(console.output, kBannerLine1);
+  write_text(console.output, kBannerLine2);
+  write_text(console.output, kBannerLine3AndCredits);
+  ask_number(console, kPromptTrials, shape.trials);
+  ask_number(console, kPromptN, shape.n);
+  ask_number(console, kPromptK, shape.k);
+  ask_number(console, kPromptZ, shape.z);
+  write_text(console.output, kNotice);
+
+  const auto sample = allocate_sample(shape);
+  if (!sample) {
+    return RunEnd::out_of_memory;
+  }
+  seed_generator(seed_from_clock(clock()));
+  const std::int32_t hits = count_hits_by_sorting(shape, sample.get());
+
+  write_result_line(console.output, shape, hits);
+  write_text(console.output, kClosingPrompt);
+  wait_for_character(console);
+  return RunEnd::completed;
+}
+
+}  // namespace coincidenze

@@ -1,0 +1,39 @@
+// The whole run as the user meets it: banner, four prompts, the trials, the result line and the
+// closing pause. Its input, output and clock are passed in, so a run can be replayed in-process.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <streambuf>
+
+#include "console/console_output.h"
+
+namespace coincidenze {
+
+struct ConsoleInput {
+  std::streambuf* bytes;
+  bool failed = false;  // once a read fails, every later read returns at once
+};
+
+struct Console {
+  ConsoleInput input;
+  ConsoleOutput output;
+};
+
+// Whole seconds since 1970-01-01 00:00:00 UTC; read once per run.
+using CalendarClock = std::function<std::int64_t()>;
+
+enum class RunEnd {
+  completed,      // the closing read returned
+  out_of_memory,  // the sample buffer could not be allocated; no result line was written
+};
+
+// Conducts one run. Leaves output in the buffer for the caller to flush at exit.
+RunEnd run_dialogue(Console& console, const CalendarClock& clock);
+
+// The seed a clock reading gives: its low 32 bits, unchanged.
+constexpr std::uint32_t seed_from_clock(std::int64_t seconds) {
+  return static_cast<std::uint32_t>(seconds);
+}
+
+}  // namespace coincidenze

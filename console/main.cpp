@@ -1,0 +1,52 @@
+// Entry point: wires the dialogue to standard input, standard output and the calendar clock.
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <string_view>
+
+#include "console/dialogue.h"
+
+namespace {
+
+constexpr int kStatusOutOfMemory = 3;
+constexpr std::string_view kAbnormalTermination = "\r\nAbnormal program termination\r\n";
+
+bool write_all(int descriptor, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) {
+      continue;
+    }
+    if (written <= 0) {
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+std::int64_t read_calendar_clock() {
+  const auto now = std::chrono::system_clock::now();
+  return std::chrono::floor<std::chrono::seconds>(now.time_since_epoch()).count();
+}
+
+}  // namespace
+
+int main() {
+  using namespace coincidenze;
+  Console console{
+      .input = {.bytes = std::cin.rdbuf()},
+      .output = {.sink = [](std::string_view bytes) { return write_all(STDOUT_FILENO, bytes); },
+                 .immediate = ::isatty(STDOUT_FILENO) == 1},
+  };
+  const RunEnd end = run_dialogue(console, read_calendar_clock);
+  flush_output(console.output);
+  if (end == RunEnd::out_of_memory) {
+    write_all(STDERR_FILENO, kAbnormalTermination);
+    return kStatusOutOfMemory;
+  }
+  return 0;
+}

@@ -1,0 +1,129 @@
+// Runs the real program through pipes, as a script or another program would.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct ProgramRun {
+  std::string out;
+  std::string err;
+  int status = -1;  // the exit status, or -1 when the program did not exit normally
+};
+
+std::string read_all(int descriptor) {
+  std::string bytes;
+  char chunk[4096];
+  for (ssize_t got; (got = ::read(descriptor, chunk, sizeof chunk)) > 0;) {
+    bytes.append(chunk, static_cast<std::size_t>(got));
+  }
+  ::close(descriptor);
+  return bytes;
+}
+
+// Starts the program with `typed` on standard input; a non-zero `address_space_limit` caps the
+// child's virtual memory so that a large allocation fails.
+ProgramRun run_program(const std::string& typed, rlim_t address_space_limit = 0) {
+  int to_child[2];
+  int from_child[2];
+  int errors_from_child[2];
+  if (::pipe(to_child) != 0 || ::pipe(from_child) != 0 || ::pipe(errors_from_child) != 0) {
+    ADD_FAILURE() << "pipe failed";
+    return {};
+  }
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::dup2(to_child[0], STDIN_FILENO);
+    ::dup2(from_child[1], STDOUT_FILENO);
+    ::dup2(errors_from_child[1], STDERR_FILENO);
+    for (const int descriptor : {to_child[0], to_child[1], from_child[0], from_child[1],
+                                 errors_from_child[0], errors_from_child[1]}) {
+      ::close(descriptor);
+    }
+    if (address_space_limit != 0) {
+      const rlimit limit{address_space_limit, address_space_limit};
+      ::setrlimit(RLIMIT_AS, &limit);
+    }
+    ::execl(COINCIDENZE_PROGRAM, COINCIDENZE_PROGRAM, static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(to_child[0]);
+  ::close(from_child[1]);
+  ::close(errors_from_child[1]);
+  // The inputs are small enough for the pipe, so writing them all first cannot block.
+  const ssize_t written = ::write(to_child[1], typed.data(), typed.size());
+  EXPECT_EQ(written, static_cast<ssize_t>(typed.size()));
+  ::close(to_child[1]);
+  ProgramRun run;
+  run.out = read_all(from_child[0]);
+  run.err = read_all(errors_from_child[0]);
+  int wait_status = 0;
+  ::waitpid(child, &wait_status, 0);
+  run.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+  return run;
+}
+
+const std::string kSession =
+    "Programma per il calcolo della frequenza per cui\n"
+    "in un insieme di N elementi, estraendone K con rimessa,\n"
+    "se ne ottengano almeno Z uguali.\n\n\n"
+    "coincidenze, simulazione Monte Carlo delle coincidenze, 2026\n"
+    "Per informazioni e segnalazioni: il file README.md del progetto\n"
+    "\n\n"
+    "Digitare il numero di prove: Digitare il numero N: Digitare il numero K: "
+    "Digitare il numero Z: "
+    "\n\n Sto calcolando....... \n\n\n"
+    "La frequenza per cui in un insieme di ";
+const std::string kClosingPrompt = "\n\nInserire un numero e digitare invio per terminare...";
+
+TEST(Program, PrintsSeedIndependentRunsByteForByte) {
+  struct Case {
+    std::string typed;
+    std::string result;
+  };
+  const std::vector<Case> cases = {
+      {"5\n365\n23\n1\n0\n",
+       "365 elementi, estraendone 23 con rimessa se ne ottengano almeno 1 uguali, e': 5 / 5 = 1"},
+      {"1\n365\n0\n2\n0\n",
+       "365 elementi, estraendone 0 con rimessa se ne ottengano almeno 2 uguali, e': 0 / 1 = 0"},
+      {"4 365 3 4 0",
+       "365 elementi, estraendone 3 con rimessa se ne ottengano almeno 4 uguali, e': 0 / 4 = 0"},
+      {"-5 365 23 2 0",
+       "365 elementi, estraendone 23 con rimessa se ne ottengano almeno 2 uguali, e': 0 / -5 = 0"},
+      {"",
+       "0 elementi, estraendone 0 con rimessa se ne ottengano almeno 0 uguali, e': 0 / 10000000 = "
+       "0"},
+  };
+  for (const Case& c : cases) {
+    const ProgramRun run = run_program(c.typed);
+    EXPECT_EQ(run.out, kSession + c.result + "\n" + kClosingPrompt) << c.typed;
+    EXPECT_EQ(run.err, "") << c.typed;
+    EXPECT_EQ(run.status, 0) << c.typed;
+  }
+}
+
+TEST(Program, AnswersAllFourPromptsFromOneLine) {
+  const ProgramRun run = run_program("1000 365 23 2\n0\n");
+  const std::string head =
+      kSession + "365 elementi, estraendone 23 con rimessa se ne ottengano almeno 2 uguali, e': ";
+  ASSERT_EQ(run.out.substr(0, head.size()), head);
+  const std::string tail = run.out.substr(head.size());
+  // The hit count depends on the clock; the shape of the line does not.
+  EXPECT_NE(tail.find(" / 1000 = 0."), std::string::npos) << tail;
+  EXPECT_EQ(tail.substr(tail.size() - kClosingPrompt.size()), kClosingPrompt);
+  EXPECT_EQ(run.status, 0);
+}
+
+TEST(Program, EndsWithStatus3WhenTheSampleCannotBeAllocated) {
+  // 400 million entries need 1.6 GB; the child may have 256 MiB.
+  const ProgramRun run = run_program("1 365 400000000 2\n0\n", rlim_t{256} << 20);
+  EXPECT_EQ(run.status, 3);
+  EXPECT_EQ(run.err, "\r\nAbnormal program termination\r\n");
+  EXPECT_EQ(run.out.find("La frequenza"), std::string::npos);
+}
+
+}  // namespace
