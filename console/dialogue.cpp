@@ -4,11 +4,11 @@
 #include <memory>
 #include <new>
 #include <string_view>
+#include <thread>
 
 #include "console/console_input.h"
 #include "console/number_format.h"
-#include "simulation/random_source.h"
-#include "simulation/trial_loop.h"
+#include "simulation/hit_engine.h"
 
 namespace coincidenze {
 namespace {
@@ -106,8 +106,8 @@ RunEnd run_dialogue(Console& console, const CalendarClock& clock) {
   if (!sample) {
     return RunEnd::out_of_memory;
   }
-  seed_generator(seed_from_clock(clock()));
-  const std::int32_t hits = count_hits_by_sorting(shape, sample.get());
+  const std::int32_t hits = count_hits(seed_from_clock(clock()), shape, sample.get(),
+                                      std::thread::hardware_concurrency());
 
   write_result_line(console.output, shape, hits);
   write_text(console.output, kClosingPrompt);

@@ -24,6 +24,30 @@ constexpr std::int32_t output_of(std::uint64_t state) {
   return static_cast<std::int32_t>((state >> 32) & 0x7FFF'FFFF);
 }
 
+// The affine map state -> multiplier * state + increment (mod 2^64).
+struct AffineMap {
+  std::uint64_t multiplier;
+  std::uint64_t increment;
+};
+
+constexpr std::uint64_t apply_map(AffineMap map, std::uint64_t state) {
+  return map.multiplier * state + map.increment;
+}
+
+// The map `count` generator steps make, found by repeated squaring in O(log count) (F. Brown,
+// "Random Number Generation with Arbitrary Stride", 1994): applying it equals `count` steps.
+constexpr AffineMap steps_map(std::uint64_t count) {
+  AffineMap result{1, 0};
+  AffineMap power{kMultiplier, kIncrement};
+  for (; count != 0; count >>= 1) {
+    if ((count & 1) != 0) {
+      result = {power.multiplier * result.multiplier, power.multiplier * result.increment + power.increment};
+    }
+    power = {power.multiplier * power.multiplier, power.multiplier * power.increment + power.increment};
+  }
+  return result;
+}
+
 // Sets the state to the seed (high half 0). Takes no step.
 void seed_generator(std::uint32_t seed);
 
