@@ -15,9 +15,7 @@ struct FastRemainder {
 };
 
 // d is 2 .. 2^32 - 1 (d = 1 has no 64-bit reciprocal).
-constexpr FastRemainder make_fast_remainder(std::uint32_t d) {
-  return {UINT64_MAX / d + 1, d};
-}
+constexpr FastRemainder make_fast_remainder(std::uint32_t d) { return {UINT64_MAX / d + 1, d}; }
 
 // r mod d.
 constexpr std::uint32_t remainder_of(std::uint32_t r, FastRemainder by) {

@@ -41,9 +41,11 @@ constexpr AffineMap steps_map(std::uint64_t count) {
   AffineMap power{kMultiplier, kIncrement};
   for (; count != 0; count >>= 1) {
     if ((count & 1) != 0) {
-      result = {power.multiplier * result.multiplier, power.multiplier * result.increment + power.increment};
+      result = {power.multiplier * result.multiplier,
+                power.multiplier * result.increment + power.increment};
     }
-    power = {power.multiplier * power.multiplier, power.multiplier * power.increment + power.increment};
+    power = {power.multiplier * power.multiplier,
+             power.multiplier * power.increment + power.increment};
   }
   return result;
 }

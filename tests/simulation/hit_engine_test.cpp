@@ -43,30 +43,30 @@ constexpr std::int32_t kMinInt = -2147483647 - 1;
 
 TEST(CountHits, MatchesTheSortingLoopOnEdgeShapes) {
   const std::vector<RunShape> shapes = {
-      {50, -1, 5, 2},           // the sentinel equals every draw: never a hit
+      {50, -1, 5, 2},  // the sentinel equals every draw: never a hit
       {50, -1, 5, 1},
-      {50, kMinInt, 40, 2},     // draws are the raw outputs
+      {50, kMinInt, 40, 2},  // draws are the raw outputs
       {50, kMinInt + 1, 40, 2},
-      {50, -365, 23, 2},        // draws as for 365
+      {50, -365, 23, 2},  // draws as for 365
       {50, -2, 9, 3},
-      {50, 0, 4, 4},            // no steps at all
+      {50, 0, 4, 4},  // no steps at all
       {50, 0, 4, 5},
       {50, 1, 3, 3},
-      {50, 2, 3, 2},            // pigeonhole boundary: K = (Z-1)*N + 1
-      {50, 2, 2, 2},            // just below it
+      {50, 2, 3, 2},  // pigeonhole boundary: K = (Z-1)*N + 1
+      {50, 2, 2, 2},  // just below it
       {50, 3, 6, 3},
       {50, 3, 7, 3},
-      {50, 365, 23, 0},         // Z <= 1
+      {50, 365, 23, 0},  // Z <= 1
       {50, 365, 23, -4},
       {50, 365, 23, 1},
-      {50, 365, 0, 2},          // no draws
+      {50, 365, 0, 2},  // no draws
       {50, 365, -3, 2},
-      {50, 365, 1, 2},          // one draw
+      {50, 365, 1, 2},  // one draw
       {50, 365, 1, 1},
-      {50, 365, 23, 24},        // Z > K
-      {50, 365, 23, 23},        // only K equal draws would do
+      {50, 365, 23, 24},  // Z > K
+      {50, 365, 23, 23},  // only K equal draws would do
       {50, 2, 30, 30},
-      {-5, 365, 23, 2},         // no trials
+      {-5, 365, 23, 2},  // no trials
       {0, 365, 23, 2},
       {1, 365, 23, 2},
       {301, 6, 6, 3},
@@ -75,7 +75,7 @@ TEST(CountHits, MatchesTheSortingLoopOnEdgeShapes) {
       {40, 1000000, 2000, 2},
       {40, 2147483647, 1000, 2},
       {5, 100000, 100000, 3},
-      {200, 65536, 700, 2},     // the largest value range with a direct tally by size alone
+      {200, 65536, 700, 2},  // the largest value range with a direct tally by size alone
       {200, 65537, 700, 2},
       {200, 131072, 65536, 2},  // a direct tally because |N| is at most 2K
   };
@@ -93,9 +93,9 @@ TEST(CountHits, MatchesTheSortingLoopOnRandomShapes) {
   };
   for (int round = 0; round < 300; ++round) {
     const std::int32_t k = pick(0, 120);
-    const std::vector<std::int32_t> some_n = {pick(-3, 3), pick(2, 40), pick(20, 400),
-                                              pick(1000, 1 << 20), pick(-1000, -2),
-                                              pick(1 << 20, 2147483647)};
+    const std::vector<std::int32_t> some_n = {pick(-3, 3),     pick(2, 40),
+                                              pick(20, 400),   pick(1000, 1 << 20),
+                                              pick(-1000, -2), pick(1 << 20, 2147483647)};
     const RunShape shape{pick(-2, 60), some_n[static_cast<std::size_t>(pick(0, 5))], k,
                          pick(-1, 6)};
     expect_engine_matches_sorting(static_cast<std::uint32_t>(pick(kMinInt, 2147483647)), shape);
@@ -108,11 +108,19 @@ TEST(SettledHits, AnswersWithoutDrawingOnlyWhenTheShapeDecides) {
     std::optional<std::int32_t> hits;
   };
   const std::vector<Case> cases = {
-      {{10, 365, 0, 2}, 0},         {{10, 365, -1, 2}, 0},    {{-3, 365, 23, 2}, 0},
-      {{10, -1, 23, 0}, 0},         {{10, 365, 23, 1}, 10},   {{10, 365, 23, -7}, 10},
-      {{10, 365, 23, 24}, 0},       {{10, 0, 23, 23}, 10},    {{10, -2, 3, 2}, 10},
-      {{10, 365, 366, 2}, 10},      {{10, 365, 365, 2}, std::nullopt},
-      {{10, 365, 23, 2}, std::nullopt}, {{10, kMinInt, 5, 2}, std::nullopt},
+      {{10, 365, 0, 2}, 0},
+      {{10, 365, -1, 2}, 0},
+      {{-3, 365, 23, 2}, 0},
+      {{10, -1, 23, 0}, 0},
+      {{10, 365, 23, 1}, 10},
+      {{10, 365, 23, -7}, 10},
+      {{10, 365, 23, 24}, 0},
+      {{10, 0, 23, 23}, 10},
+      {{10, -2, 3, 2}, 10},
+      {{10, 365, 366, 2}, 10},
+      {{10, 365, 365, 2}, std::nullopt},
+      {{10, 365, 23, 2}, std::nullopt},
+      {{10, kMinInt, 5, 2}, std::nullopt},
       {{10, 2147483647, 2147483647, 2}, std::nullopt},
   };
   for (const Case& c : cases) {
@@ -150,8 +158,10 @@ TEST(ExactProbability, AgreesWithPublishedValues) {
     int z;
     double probability;
   };
-  const std::vector<Case> cases = {{23, 2, 0.507297234324},  {88, 3, 0.511065110625},
-                                   {187, 4, 0.502685373189}, {313, 5, 0.501070475849},
+  const std::vector<Case> cases = {{23, 2, 0.507297234324},
+                                   {88, 3, 0.511065110625},
+                                   {187, 4, 0.502685373189},
+                                   {313, 5, 0.501070475849},
                                    {1181, 10, 0.500931161057}};
   for (const Case& c : cases) {
     EXPECT_NEAR(exact_probability(365, c.k, c.z), c.probability, 1e-10) << c.k << " " << c.z;
@@ -164,7 +174,7 @@ TEST(CountHits, EstimatesLieWithinFourStandardErrorsOfTheExactProbability) {
     int k;
     int z;
   };
-  const std::vector<Case> cases = {{365, 23, 2}, {365, 88, 3}, {365, 23, 3}, {6, 6, 3},
+  const std::vector<Case> cases = {{365, 23, 2},   {365, 88, 3},  {365, 23, 3}, {6, 6, 3},
                                    {2, 1000, 520}, {1000, 40, 2}, {50, 120, 5}};
   constexpr std::int32_t kTrials = 200000;
   for (const Case& c : cases) {

@@ -33,13 +33,14 @@ TEST(StepsMap, ComposesForLargeCounts) {
 
 TEST(FastRemainder, AgreesWithPlainRemainder) {
   std::mt19937 numbers(7);
-  std::vector<std::uint32_t> divisors = {2, 3, 6, 7, 365, 1000, 65535, 65536, 65537, 100000,
+  std::vector<std::uint32_t> divisors = {2,       3,          6,           7,          365,
+                                         1000,    65535,      65536,       65537,      100000,
                                          1000000, 2147483647, 2147483648U, 4294967295U};
   for (int count = 0; count < 50; ++count) {
     divisors.push_back(std::max<std::uint32_t>(2, static_cast<std::uint32_t>(numbers())));
   }
-  const std::vector<std::uint32_t> edges = {0, 1, 2, 364, 365, 366, 2147483647, 2147483648U,
-                                            4294967294U, 4294967295U};
+  const std::vector<std::uint32_t> edges = {0,   1,          2,           364,         365,
+                                            366, 2147483647, 2147483648U, 4294967294U, 4294967295U};
   for (const std::uint32_t d : divisors) {
     const FastRemainder by = make_fast_remainder(d);
     std::vector<std::uint32_t> values = edges;
@@ -52,23 +53,35 @@ TEST(FastRemainder, AgreesWithPlainRemainder) {
   }
 }
 
-TEST(ValueTally, CountsRestartWithEachTrialEvenWhenTheStampsWrap) {
-  // No count here passes 3, the least z a trial may reach. z = 2^30 makes the stamps start
-  // again every other trial.
-  for (const std::uint32_t z : {3U, 4U, std::uint32_t{1} << 30}) {
-    DirectTally direct(5, 8, z);
-    HashedTally hashed(5, 8, z);
-    for (int trial = 0; trial < 6; ++trial) {
-      const std::vector<std::uint32_t> draws = {4, 1, 4, 4, 0, 1};
-      const std::vector<std::uint32_t> counts = {1, 1, 2, 3, 1, 2};
-      for (std::size_t index = 0; index < draws.size(); ++index) {
-        ASSERT_EQ(direct.add(draws[index]), counts[index]) << "z " << z << " trial " << trial;
-        ASSERT_EQ(hashed.add(draws[index]), counts[index]) << "z " << z << " trial " << trial;
-      }
-      direct.next_trial();
-      hashed.next_trial();
+// Feeds each tally the same draws over several trials; `reaches` says after which draws some
+// value reaches z in that trial.
+template <typename Tally>
+void expect_tally_restarts_each_trial(std::uint32_t z, const std::vector<bool>& reaches) {
+  const std::vector<std::uint32_t> draws = {4, 1, 4, 4, 0, 1};
+  Tally tally(5, 8, z);
+  for (int trial = 0; trial < 6; ++trial) {
+    std::vector<bool> reached;
+    for (std::size_t index = 0; index < reaches.size(); ++index) {
+      reached.push_back(tally.add(draws[index]));
     }
+    EXPECT_EQ(reached, reaches) << "z " << z << " trial " << trial;
+    tally.next_trial();
   }
+}
+
+TEST(ValueTally, CountsRestartWithEachTrialEvenWhenTheBaseWraps) {
+  // A trial stops adding at the first value that reaches z.
+  const std::vector<bool> third_four = {false, false, false, true};
+  expect_tally_restarts_each_trial<DirectTally>(3, third_four);
+  expect_tally_restarts_each_trial<HashedTally>(3, third_four);
+  // z = 2^30 makes the base start again from 0 every other trial.
+  const std::vector<bool> never = {false, false, false, false, false, false};
+  expect_tally_restarts_each_trial<DirectTally>(std::uint32_t{1} << 30, never);
+  expect_tally_restarts_each_trial<HashedTally>(std::uint32_t{1} << 30, never);
+  const std::vector<bool> second_four = {false, false, true};
+  expect_tally_restarts_each_trial<RepeatTally>(2, second_four);
+  expect_tally_restarts_each_trial<DirectTally>(2, second_four);
+  expect_tally_restarts_each_trial<HashedTally>(2, second_four);
 }
 
 }  // namespace

@@ -1,0 +1,79 @@
+// The sorting loop against the hit engine over a matrix of shapes, in one binary so that their
+// ratio is measured in one run. Each iteration is a whole run of the row's trials; the counter
+// "time_per_trial" is in seconds.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "simulation/hit_engine.h"
+#include "simulation/random_source.h"
+
+namespace coincidenze {
+namespace {
+
+struct Row {
+  std::int32_t trials;  // about one second of the sorting loop
+  std::int32_t n;
+  std::int32_t k;
+  std::int32_t z;
+};
+
+const std::vector<Row> kMatrix = {
+    {1'500'000, 365, 23, 2},       {1'500'000, 365, 23, 3},    {250'000, 365, 88, 3},
+    {100'000, 365, 200, 2},        {64'000, 2, 1000, 600},     {8'000, 1'000'000, 2000, 2},
+    {15'000, 2147483647, 1000, 2}, {100, 100'000, 100'000, 3}, {10'000'000, 6, 6, 3},
+};
+
+constexpr std::uint32_t kSeed = 12345;
+
+void report(benchmark::State& state, const Row& row, std::int64_t hits) {
+  state.counters["time_per_trial"] = benchmark::Counter(
+      row.trials, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["hit_ratio"] = static_cast<double>(hits) / row.trials;
+}
+
+void BM_SortingLoop(benchmark::State& state) {
+  const Row row = kMatrix[static_cast<std::size_t>(state.range(0))];
+  std::vector<std::int32_t> sample(sample_entries(row.k));
+  sample.back() = sentinel_for(row.n);
+  std::int32_t hits = 0;
+  for (auto _ : state) {
+    seed_generator(kSeed);
+    hits = count_hits_by_sorting({row.trials, row.n, row.k, row.z}, sample.data());
+    benchmark::DoNotOptimize(hits);
+  }
+  report(state, row, hits);
+}
+
+void BM_Engine(benchmark::State& state) {
+  const Row row = kMatrix[static_cast<std::size_t>(state.range(0))];
+  const auto threads = static_cast<unsigned>(state.range(1));
+  std::vector<std::int32_t> sample(sample_entries(row.k));
+  sample.back() = sentinel_for(row.n);
+  std::int32_t hits = 0;
+  for (auto _ : state) {
+    hits = count_hits(kSeed, {row.trials, row.n, row.k, row.z}, sample.data(), threads);
+    benchmark::DoNotOptimize(hits);
+  }
+  report(state, row, hits);
+}
+
+void matrix_rows(benchmark::internal::Benchmark* benchmark) {
+  for (std::size_t row = 0; row < kMatrix.size(); ++row) {
+    benchmark->Arg(static_cast<std::int64_t>(row));
+  }
+}
+
+void matrix_rows_and_threads(benchmark::internal::Benchmark* benchmark) {
+  for (std::size_t row = 0; row < kMatrix.size(); ++row) {
+    for (const std::int64_t threads : {1, 2}) {
+      benchmark->Args({static_cast<std::int64_t>(row), threads});
+    }
+  }
+}
+
+BENCHMARK(BM_SortingLoop)->Apply(matrix_rows)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Engine)->Apply(matrix_rows_and_threads)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+}  // namespace coincidenze
