@@ -1,6 +1,7 @@
 #include "simulation/hit_engine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -13,6 +14,9 @@ namespace {
 
 // Below this many draws per thread, a thread costs more than it saves.
 constexpr std::uint64_t kDrawsPerThread = std::uint64_t{1} << 18;
+// Chunks per thread: enough that a thread on a busier core can fall behind without keeping the
+// others waiting at the end.
+constexpr std::uint64_t kChunksPerThread = 64;
 // Value ranges this small always get a tally indexed by value: 256 KiB, within a core's L2.
 constexpr std::uint32_t kSmallValueRange = std::uint32_t{1} << 16;
 
@@ -76,30 +80,44 @@ bool trial_hits(std::uint64_t state, const TrialPlan& plan, AffineMap two_steps,
   return false;
 }
 
-// The hits of `trials` trials, the first starting from `state`. The plan is taken by value so
-// that the tally's stores cannot alias it.
+// The trials cut into chunks that the threads take in turn, so a slower core takes fewer.
+struct ChunkQueue {
+  std::uint64_t trials;
+  std::uint64_t chunks;
+  std::atomic<std::uint64_t> next{0};
+};
+
+// Runs chunks from the queue until none is left and returns their hits. The tally is the
+// thread's own and carries on from one chunk to the next. The plan is taken by value so that
+// the tally's stores cannot alias it.
 template <typename Tally>
-std::int32_t count_block_hits(std::uint64_t state, std::int32_t trials, const TrialPlan plan) {
+std::int32_t count_chunk_hits(ChunkQueue& queue, std::uint32_t seed, const TrialPlan plan) {
   Tally tally(plan.values, plan.k, plan.z);
   const AffineMap two_steps = steps_map(2);
   std::int32_t hits = 0;
-  for (std::int32_t trial = 0; trial < trials; ++trial) {
-    hits += trial_hits(state, plan, two_steps, tally) ? 1 : 0;
-    tally.next_trial();
-    state = apply_map(plan.trial_map, state);
+  for (std::uint64_t chunk = queue.next++; chunk < queue.chunks; chunk = queue.next++) {
+    const std::uint64_t first = queue.trials * chunk / queue.chunks;
+    const std::uint64_t end = queue.trials * (chunk + 1) / queue.chunks;
+    // Trial t starts t*K steps after the seed.
+    std::uint64_t state = apply_map(steps_map(first * plan.k), seed);
+    for (std::uint64_t trial = first; trial < end; ++trial) {
+      hits += trial_hits(state, plan, two_steps, tally) ? 1 : 0;
+      tally.next_trial();
+      state = apply_map(plan.trial_map, state);
+    }
   }
   return hits;
 }
 
-std::int32_t count_block_hits(TallyKind kind, std::uint64_t state, std::int32_t trials,
+std::int32_t count_chunk_hits(TallyKind kind, ChunkQueue& queue, std::uint32_t seed,
                               const TrialPlan& plan) {
   switch (kind) {
     case TallyKind::repeat:
-      return count_block_hits<RepeatTally>(state, trials, plan);
+      return count_chunk_hits<RepeatTally>(queue, seed, plan);
     case TallyKind::direct:
-      return count_block_hits<DirectTally>(state, trials, plan);
+      return count_chunk_hits<DirectTally>(queue, seed, plan);
     default:
-      return count_block_hits<HashedTally>(state, trials, plan);
+      return count_chunk_hits<HashedTally>(queue, seed, plan);
   }
 }
 
@@ -131,25 +149,24 @@ std::int32_t count_hits(std::uint32_t seed, const RunShape& shape, std::int32_t*
     return count_hits_by_sorting(shape, sample);
   }
   const auto trials = static_cast<std::uint64_t>(shape.trials);
-  const std::uint64_t blocks = std::clamp<std::uint64_t>(
-      std::min<std::uint64_t>(
-          {threads, trials * k / kDrawsPerThread, kTallyMemoryBudget / tally.bytes_per_thread}),
+  const std::uint64_t thread_count = std::clamp<std::uint64_t>(
+      std::min<std::uint64_t>({threads, trials * k / kDrawsPerThread,
+                               kTallyMemoryBudget / tally.bytes_per_thread}),
       1, trials);
-  std::vector<std::int32_t> block_hits(blocks, 0);
-  std::vector<std::jthread> workers;
-  for (std::uint64_t block = 0; block < blocks; ++block) {
-    // Trial t starts t*K steps after the seed.
-    const std::uint64_t first = trials * block / blocks;
-    const auto count = static_cast<std::int32_t>(trials * (block + 1) / blocks - first);
-    const std::uint64_t start = apply_map(steps_map(first * k), seed);
-    workers.emplace_back([&block_hits, &plan, kind = tally.kind, block, start, count] {
-      block_hits[block] = count_block_hits(kind, start, count, plan);
-    });
-  }
-  workers.clear();  // joins every worker
+  ChunkQueue queue{trials, std::min(trials, thread_count * kChunksPerThread)};
+  std::vector<std::int32_t> thread_hits(thread_count, 0);
+  {
+    std::vector<std::jthread> helpers;
+    for (std::uint64_t helper = 1; helper < thread_count; ++helper) {
+      helpers.emplace_back([&, helper] {
+        thread_hits[helper] = count_chunk_hits(tally.kind, queue, seed, plan);
+      });
+    }
+    thread_hits[0] = count_chunk_hits(tally.kind, queue, seed, plan);
+  }  // joins the helpers
   std::int32_t hits = 0;
-  for (const std::int32_t block : block_hits) {
-    hits += block;
+  for (const std::int32_t some : thread_hits) {
+    hits += some;
   }
   return hits;
 }
