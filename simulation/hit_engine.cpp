@@ -127,9 +127,12 @@ std::optional<std::int32_t> settled_hits(const RunShape& shape) {
   if (shape.trials <= 0 || shape.k <= 0 || shape.n == -1 || shape.z > shape.k) {
     return 0;
   }
+  if (shape.z <= 1) {
+    return shape.trials;
+  }
   const std::uint64_t values = value_range(shape.n);
   const bool pigeonhole = std::uint64_t(shape.k) > std::uint64_t(shape.z - 1) * values;
-  if (shape.z <= 1 || values <= 1 || pigeonhole) {
+  if (values <= 1 || pigeonhole) {
     return shape.trials;
   }
   return std::nullopt;

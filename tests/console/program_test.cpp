@@ -126,4 +126,13 @@ TEST(Program, EndsWithStatus3WhenTheSampleCannotBeAllocated) {
   EXPECT_EQ(run.out.find("La frequenza"), std::string::npos);
 }
 
+TEST(Program, NeedsNoMemoryInProportionToN) {
+  // A tally indexed by value would take 400 MB or 8 GiB here; the child may have 256 MiB.
+  for (const std::string typed : {"3000 100000000 1000 2\n0\n", "3000 2147483647 1000 2\n0\n"}) {
+    const ProgramRun run = run_program(typed, rlim_t{256} << 20);
+    EXPECT_EQ(run.status, 0) << typed;
+    EXPECT_NE(run.out.find(" / 3000 = "), std::string::npos) << typed;
+  }
+}
+
 }  // namespace

@@ -86,6 +86,15 @@ TEST(CountHits, MatchesTheSortingLoopOnEdgeShapes) {
   }
 }
 
+TEST(CountHits, FallsBackToSortingWhenKIsTooLargeForATally) {
+  // 4.2 million distinct values need a hash table beyond the memory budget.
+  const RunShape shape{2, 2147483647, 4'200'000, 2};
+  const std::int32_t expected = hits_by_sorting(77, shape);
+  for (const unsigned threads : {1U, 2U}) {
+    EXPECT_EQ(hits_by_engine(77, shape, threads), expected) << "threads " << threads;
+  }
+}
+
 TEST(CountHits, MatchesTheSortingLoopOnRandomShapes) {
   std::mt19937 shapes(20261215);
   const auto pick = [&shapes](std::int32_t lo, std::int32_t hi) {
@@ -122,6 +131,7 @@ TEST(SettledHits, AnswersWithoutDrawingOnlyWhenTheShapeDecides) {
       {{10, 365, 23, 2}, std::nullopt},
       {{10, kMinInt, 5, 2}, std::nullopt},
       {{10, 2147483647, 2147483647, 2}, std::nullopt},
+      {{10, 365, 23, kMinInt}, 10},  // Z - 1 would overflow
   };
   for (const Case& c : cases) {
     EXPECT_EQ(settled_hits(c.shape), c.hits) << describe(0, c.shape);
