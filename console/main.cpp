@@ -11,8 +11,10 @@
 
 namespace {
 
+constexpr int kStatusOutputLost = 1;
 constexpr int kStatusOutOfMemory = 3;
 constexpr std::string_view kAbnormalTermination = "\r\nAbnormal program termination\r\n";
+constexpr std::string_view kOutputLost = "coincidenze: impossibile scrivere sull'output standard\n";
 
 bool write_all(int descriptor, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -47,6 +49,11 @@ int main() {
   if (end == RunEnd::out_of_memory) {
     write_all(STDERR_FILENO, kAbnormalTermination);
     return kStatusOutOfMemory;
+  }
+  // A result that could not be written must not end as a success.
+  if (console.output.write_failed) {
+    write_all(STDERR_FILENO, kOutputLost);
+    return kStatusOutputLost;
   }
   return 0;
 }

@@ -4,6 +4,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
+#include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,9 +29,49 @@ std::string read_all(int descriptor) {
   return bytes;
 }
 
-// Starts the program with `typed` on standard input; a non-zero `address_space_limit` caps the
-// child's virtual memory so that a large allocation fails.
-ProgramRun run_program(const std::string& typed, rlim_t address_space_limit = 0) {
+struct Launch {
+  std::string typed;                 // written to standard input, which is then closed
+  rlim_t address_space_limit = 0;    // when non-zero, caps the child's virtual memory
+  const char* output_file = nullptr;  // when set, standard output goes there instead of a pipe
+};
+
+// The command that runs the program: COINCIDENZE_TEST_WRAPPER (for example a valgrind command
+// line, split at blanks) followed by the program itself.
+std::vector<std::string> program_command() {
+  std::vector<std::string> words;
+  if (const char* wrapper = std::getenv("COINCIDENZE_TEST_WRAPPER")) {
+    std::istringstream split(wrapper);
+    for (std::string word; split >> word;) {
+      words.push_back(word);
+    }
+  }
+  words.emplace_back(COINCIDENZE_PROGRAM);
+  return words;
+}
+
+bool wrapped() { return program_command().size() > 1; }
+
+[[noreturn]] void exec_program(const Launch& launch) {
+  if (launch.address_space_limit != 0) {
+    const rlimit limit{launch.address_space_limit, launch.address_space_limit};
+    ::setrlimit(RLIMIT_AS, &limit);
+  }
+  if (launch.output_file != nullptr) {
+    const int file = ::open(launch.output_file, O_WRONLY);
+    ::dup2(file, STDOUT_FILENO);
+    ::close(file);
+  }
+  const std::vector<std::string> words = program_command();
+  std::vector<char*> arguments;
+  for (const std::string& word : words) {
+    arguments.push_back(const_cast<char*>(word.c_str()));
+  }
+  arguments.push_back(nullptr);
+  ::execvp(arguments[0], arguments.data());
+  ::_exit(127);
+}
+
+ProgramRun run_program(const Launch& launch) {
   int to_child[2];
   int from_child[2];
   int errors_from_child[2];
@@ -44,19 +88,14 @@ ProgramRun run_program(const std::string& typed, rlim_t address_space_limit = 0)
                                  errors_from_child[0], errors_from_child[1]}) {
       ::close(descriptor);
     }
-    if (address_space_limit != 0) {
-      const rlimit limit{address_space_limit, address_space_limit};
-      ::setrlimit(RLIMIT_AS, &limit);
-    }
-    ::execl(COINCIDENZE_PROGRAM, COINCIDENZE_PROGRAM, static_cast<char*>(nullptr));
-    ::_exit(127);
+    exec_program(launch);
   }
   ::close(to_child[0]);
   ::close(from_child[1]);
   ::close(errors_from_child[1]);
   // The inputs are small enough for the pipe, so writing them all first cannot block.
-  const ssize_t written = ::write(to_child[1], typed.data(), typed.size());
-  EXPECT_EQ(written, static_cast<ssize_t>(typed.size()));
+  const ssize_t written = ::write(to_child[1], launch.typed.data(), launch.typed.size());
+  EXPECT_EQ(written, static_cast<ssize_t>(launch.typed.size()));
   ::close(to_child[1]);
   ProgramRun run;
   run.out = read_all(from_child[0]);
@@ -65,6 +104,21 @@ ProgramRun run_program(const std::string& typed, rlim_t address_space_limit = 0)
   ::waitpid(child, &wait_status, 0);
   run.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
   return run;
+}
+
+ProgramRun run_program(const std::string& typed) { return run_program(Launch{.typed = typed}); }
+
+// Under a wrapper such as valgrind, or with AddressSanitizer's shadow memory, a cap on the
+// address space would stop the tool rather than the program.
+bool can_limit_address_space() {
+#if defined(__SANITIZE_ADDRESS__)
+  return false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  return false;
+#endif
+#endif
+  return !wrapped();
 }
 
 const std::string kSession =
@@ -119,20 +173,33 @@ TEST(Program, AnswersAllFourPromptsFromOneLine) {
 }
 
 TEST(Program, EndsWithStatus3WhenTheSampleCannotBeAllocated) {
+  if (!can_limit_address_space()) {
+    GTEST_SKIP() << "the address space cannot be capped here";
+  }
   // 400 million entries need 1.6 GB; the child may have 256 MiB.
-  const ProgramRun run = run_program("1 365 400000000 2\n0\n", rlim_t{256} << 20);
+  const ProgramRun run = run_program(Launch{"1 365 400000000 2\n0\n", rlim_t{256} << 20});
   EXPECT_EQ(run.status, 3);
   EXPECT_EQ(run.err, "\r\nAbnormal program termination\r\n");
   EXPECT_EQ(run.out.find("La frequenza"), std::string::npos);
 }
 
 TEST(Program, NeedsNoMemoryInProportionToN) {
+  if (!can_limit_address_space()) {
+    GTEST_SKIP() << "the address space cannot be capped here";
+  }
   // A tally indexed by value would take 400 MB or 8 GiB here; the child may have 256 MiB.
   for (const std::string typed : {"3000 100000000 1000 2\n0\n", "3000 2147483647 1000 2\n0\n"}) {
-    const ProgramRun run = run_program(typed, rlim_t{256} << 20);
+    const ProgramRun run = run_program(Launch{typed, rlim_t{256} << 20});
     EXPECT_EQ(run.status, 0) << typed;
     EXPECT_NE(run.out.find(" / 3000 = "), std::string::npos) << typed;
   }
+}
+
+TEST(Program, ReportsOutputThatCannotBeWritten) {
+  // A full disk used to lose the result and still end with status 0.
+  const ProgramRun run = run_program(Launch{.typed = "5 365 23 2 0", .output_file = "/dev/full"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "coincidenze: impossibile scrivere sull'output standard\n");
 }
 
 }  // namespace
