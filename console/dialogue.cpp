@@ -91,15 +91,20 @@ std::unique_ptr<std::int32_t[]> allocate_sample(const RunShape& shape) {
 
 }  // namespace
 
-RunEnd run_dialogue(Console& console, const CalendarClock& clock) {
+RunShape ask_run_shape(Console& console) {
   RunShape shape{kDefaultTrials, 0, 0, 0};
-  write_text(console.output, kBannerLine1);
-  write_text(console.output, kBannerLine2);
-  write_text(console.output, kBannerLine3AndCredits);
   ask_number(console, kPromptTrials, shape.trials);
   ask_number(console, kPromptN, shape.n);
   ask_number(console, kPromptK, shape.k);
   ask_number(console, kPromptZ, shape.z);
+  return shape;
+}
+
+RunEnd run_dialogue(Console& console, const CalendarClock& clock) {
+  write_text(console.output, kBannerLine1);
+  write_text(console.output, kBannerLine2);
+  write_text(console.output, kBannerLine3AndCredits);
+  const RunShape shape = ask_run_shape(console);
   write_text(console.output, kNotice);
 
   const auto sample = allocate_sample(shape);
@@ -107,7 +112,7 @@ RunEnd run_dialogue(Console& console, const CalendarClock& clock) {
     return RunEnd::out_of_memory;
   }
   const std::int32_t hits = count_hits(seed_from_clock(clock()), shape, sample.get(),
-                                      std::thread::hardware_concurrency());
+                                       std::thread::hardware_concurrency());
 
   write_result_line(console.output, shape, hits);
   write_text(console.output, kClosingPrompt);

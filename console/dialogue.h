@@ -7,6 +7,7 @@
 #include <streambuf>
 
 #include "console/console_output.h"
+#include "simulation/trial_loop.h"
 
 namespace coincidenze {
 
@@ -27,6 +28,10 @@ enum class RunEnd {
   completed,      // the closing read returned
   out_of_memory,  // the sample buffer could not be allocated; no result line was written
 };
+
+// Writes the four prompts and reads the trials (10000000 unless a number replaces it), N, K and
+// Z (0 unless read), each as the dialogue does. A failed read fails every later one.
+RunShape ask_run_shape(Console& console);
 
 // Conducts one run. Leaves output in the buffer for the caller to flush at exit.
 RunEnd run_dialogue(Console& console, const CalendarClock& clock);

@@ -1,10 +1,9 @@
 // Runs the real program through pipes, as a script or another program would.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <fcntl.h>
 
 #include <cstdlib>
 #include <sstream>
@@ -30,8 +29,8 @@ std::string read_all(int descriptor) {
 }
 
 struct Launch {
-  std::string typed;                 // written to standard input, which is then closed
-  rlim_t address_space_limit = 0;    // when non-zero, caps the child's virtual memory
+  std::string typed;                  // written to standard input, which is then closed
+  rlim_t address_space_limit = 0;     // when non-zero, caps the child's virtual memory
   const char* output_file = nullptr;  // when set, standard output goes there instead of a pipe
 };
 
