@@ -4,7 +4,6 @@
 #include <memory>
 #include <new>
 #include <string_view>
-#include <thread>
 
 #include "console/console_input.h"
 #include "console/number_format.h"
@@ -32,7 +31,8 @@ constexpr std::string_view kClosingPrompt =
     "\n\nInserire un numero e digitare invio per terminare...";
 
 // Writes the prompt and reads a number into `target`. A malformed number stores 0 and an input
-// that ended stores nothing; either makes the input fail for good.
+// that ended stores nothing; either makes the input fail for good. N, K and Z start at 0, so for
+// them the two come to the same; only the number of trials keeps its 10000000 when input ended.
 void ask_number(Console& console, std::string_view prompt, std::int32_t& target) {
   write_text(console.output, prompt);
   if (console.input.failed) {
@@ -100,7 +100,7 @@ RunShape ask_run_shape(Console& console) {
   return shape;
 }
 
-RunEnd run_dialogue(Console& console, const CalendarClock& clock) {
+RunEnd run_dialogue(Console& console, const CalendarClock& clock, unsigned threads) {
   write_text(console.output, kBannerLine1);
   write_text(console.output, kBannerLine2);
   write_text(console.output, kBannerLine3AndCredits);
@@ -111,8 +111,7 @@ RunEnd run_dialogue(Console& console, const CalendarClock& clock) {
   if (!sample) {
     return RunEnd::out_of_memory;
   }
-  const std::int32_t hits = count_hits(seed_from_clock(clock()), shape, sample.get(),
-                                       std::thread::hardware_concurrency());
+  const std::int32_t hits = count_hits(seed_from_clock(clock()), shape, sample.get(), threads);
 
   write_result_line(console.output, shape, hits);
   write_text(console.output, kClosingPrompt);

@@ -33,8 +33,9 @@ enum class RunEnd {
 // Z (0 unless read), each as the dialogue does. A failed read fails every later one.
 RunShape ask_run_shape(Console& console);
 
-// Conducts one run. Leaves output in the buffer for the caller to flush at exit.
-RunEnd run_dialogue(Console& console, const CalendarClock& clock);
+// Conducts one run, its trials on up to `threads` threads. Leaves output in the buffer for the
+// caller to flush at exit.
+RunEnd run_dialogue(Console& console, const CalendarClock& clock, unsigned threads);
 
 // The seed a clock reading gives: its low 32 bits, unchanged.
 constexpr std::uint32_t seed_from_clock(std::int64_t seconds) {

@@ -1,4 +1,5 @@
 // Entry point: wires the dialogue to standard input, standard output and the calendar clock.
+#include <sched.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -6,6 +7,7 @@
 #include <cstdio>
 #include <iostream>
 #include <string_view>
+#include <thread>
 
 #include "console/dialogue.h"
 
@@ -30,6 +32,17 @@ bool write_all(int descriptor, std::string_view bytes) {
   return true;
 }
 
+// The processors this process may run on, which a CPU affinity mask can make fewer than the
+// machine has.
+unsigned usable_processors() {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+    return static_cast<unsigned>(CPU_COUNT(&allowed));
+  }
+  return std::thread::hardware_concurrency();
+}
+
 std::int64_t read_calendar_clock() {
   const auto now = std::chrono::system_clock::now();
   return std::chrono::floor<std::chrono::seconds>(now.time_since_epoch()).count();
@@ -44,7 +57,7 @@ int main() {
       .output = {.sink = [](std::string_view bytes) { return write_all(STDOUT_FILENO, bytes); },
                  .immediate = ::isatty(STDOUT_FILENO) == 1},
   };
-  const RunEnd end = run_dialogue(console, read_calendar_clock);
+  const RunEnd end = run_dialogue(console, read_calendar_clock, usable_processors());
   flush_output(console.output);
   if (end == RunEnd::out_of_memory) {
     write_all(STDERR_FILENO, kAbnormalTermination);

@@ -26,7 +26,8 @@ Transcript run_typed(const std::string& typed, std::int64_t clock_seconds, bool 
                                    return true;
                                  },
                              .immediate = terminal}};
-  transcript.end = run_dialogue(console, [clock_seconds] { return clock_seconds; });
+  transcript.end = run_dialogue(
+      console, [clock_seconds] { return clock_seconds; }, 2);
   flush_output(console.output);
   for (const std::string& bytes : transcript.writes) {
     transcript.shown += bytes;

@@ -69,7 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                 shown.append(bytes);
                                                 return true;
                                               }}};
-  check(run_dialogue(console, [seed] { return std::int64_t{seed}; }) == RunEnd::completed);
+  check(run_dialogue(
+            console, [seed] { return std::int64_t{seed}; }, 2) == RunEnd::completed);
   flush_output(console.output);
 
   const std::string closing = "\n\nInserire un numero e digitare invio per terminare...";
