@@ -153,17 +153,16 @@ std::int32_t count_hits(std::uint32_t seed, const RunShape& shape, std::int32_t*
   }
   const auto trials = static_cast<std::uint64_t>(shape.trials);
   const std::uint64_t thread_count = std::clamp<std::uint64_t>(
-      std::min<std::uint64_t>({threads, trials * k / kDrawsPerThread,
-                               kTallyMemoryBudget / tally.bytes_per_thread}),
+      std::min<std::uint64_t>(
+          {threads, trials * k / kDrawsPerThread, kTallyMemoryBudget / tally.bytes_per_thread}),
       1, trials);
   ChunkQueue queue{trials, std::min(trials, thread_count * kChunksPerThread)};
   std::vector<std::int32_t> thread_hits(thread_count, 0);
   {
     std::vector<std::jthread> helpers;
     for (std::uint64_t helper = 1; helper < thread_count; ++helper) {
-      helpers.emplace_back([&, helper] {
-        thread_hits[helper] = count_chunk_hits(tally.kind, queue, seed, plan);
-      });
+      helpers.emplace_back(
+          [&, helper] { thread_hits[helper] = count_chunk_hits(tally.kind, queue, seed, plan); });
     }
     thread_hits[0] = count_chunk_hits(tally.kind, queue, seed, plan);
   }  // joins the helpers
