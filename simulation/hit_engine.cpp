@@ -45,11 +45,10 @@ std::uint32_t value_range(std::int32_t n) {
 TallyChoice choose_tally(const TrialPlan& plan) {
   // A trial holds at most K distinct values; a tally indexed by value pays off while |N| is O(K).
   const bool by_value = plan.values <= kSmallValueRange || plan.values / 2 <= plan.k;
-  TallyChoice choice{TallyKind::hashed, HashedTally::bytes_for(plan.values, plan.k)};
-  if (by_value) {
-    choice = {plan.z == 2 ? TallyKind::repeat : TallyKind::direct,
-              DirectTally::bytes_for(plan.values, plan.k)};
-  }
+  TallyChoice choice =
+      !by_value     ? TallyChoice{TallyKind::hashed, HashedTally::bytes_for(plan.values, plan.k)}
+      : plan.z == 2 ? TallyChoice{TallyKind::repeat, RepeatTally::bytes_for(plan.values, plan.k)}
+                    : TallyChoice{TallyKind::direct, DirectTally::bytes_for(plan.values, plan.k)};
   if (choice.bytes_per_thread > kTallyMemoryBudget) {
     choice.kind = TallyKind::too_large;
   }

@@ -8,6 +8,7 @@
 // total for any number of threads.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
