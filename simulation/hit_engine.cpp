@@ -143,8 +143,9 @@ std::int32_t count_hits(std::uint32_t seed, const RunShape& shape, std::int32_t*
     return *settled;
   }
   const auto k = static_cast<std::uint32_t>(shape.k);
-  const TrialPlan plan{k, static_cast<std::uint32_t>(shape.z), value_range(shape.n),
-                       make_fast_remainder(value_range(shape.n)), steps_map(k)};
+  const std::uint32_t values = value_range(shape.n);
+  const TrialPlan plan{k, static_cast<std::uint32_t>(shape.z), values, make_fast_remainder(values),
+                       steps_map(k)};
   const TallyChoice tally = choose_tally(plan);
   if (tally.kind == TallyKind::too_large) {
     seed_generator(seed);

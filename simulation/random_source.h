@@ -34,18 +34,20 @@ constexpr std::uint64_t apply_map(AffineMap map, std::uint64_t state) {
   return map.multiplier * state + map.increment;
 }
 
+// The map that applies `inner`, then `outer`.
+constexpr AffineMap compose(AffineMap outer, AffineMap inner) {
+  return {outer.multiplier * inner.multiplier, apply_map(outer, inner.increment)};
+}
+
 // The map `count` generator steps make, found by repeated squaring in O(log count) (F. Brown,
 // "Random Number Generation with Arbitrary Stride", 1994): applying it equals `count` steps.
 constexpr AffineMap steps_map(std::uint64_t count) {
   AffineMap result{1, 0};
-  AffineMap power{kMultiplier, kIncrement};
-  for (; count != 0; count >>= 1) {
+  for (AffineMap power{kMultiplier, kIncrement}; count != 0; count >>= 1) {
     if ((count & 1) != 0) {
-      result = {power.multiplier * result.multiplier,
-                power.multiplier * result.increment + power.increment};
+      result = compose(power, result);
     }
-    power = {power.multiplier * power.multiplier,
-             power.multiplier * power.increment + power.increment};
+    power = compose(power, power);
   }
   return result;
 }
