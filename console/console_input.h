@@ -14,6 +14,12 @@
 
 namespace coincidenze {
 
+// Standard input as the dialogue reads it.
+struct ConsoleInput {
+  std::streambuf* bytes;
+  bool failed = false;  // once a read fails, every later read returns at once
+};
+
 enum class ReadStatus {
   number,       // a number was read
   malformed,    // a non-blank byte came where the number should be

@@ -8,6 +8,7 @@
 #include "console/console_input.h"
 #include "console/number_format.h"
 #include "simulation/hit_engine.h"
+#include "simulation/trial_kernel.h"
 
 namespace coincidenze {
 namespace {
@@ -27,6 +28,15 @@ constexpr std::string_view kPromptN = "Digitare il numero N: ";
 constexpr std::string_view kPromptK = "Digitare il numero K: ";
 constexpr std::string_view kPromptZ = "Digitare il numero Z: ";
 constexpr std::string_view kNotice = "\n\n Sto calcolando....... \n\n\n";
+// The result line, in the order written, with the numbers between its pieces.
+constexpr std::string_view kResultBeforeN = "La frequenza per cui in un insieme di ";
+constexpr std::string_view kResultBeforeK = " elementi, estraendone ";
+constexpr std::string_view kResultAfterK = " con rimessa ";
+constexpr std::string_view kResultBeforeZ = "se ne ottengano almeno ";
+constexpr std::string_view kResultBeforeHits = " uguali, e': ";
+constexpr std::string_view kResultBeforeTrials = " / ";
+constexpr std::string_view kResultBeforeRatio = " = ";
+constexpr std::string_view kResultEnd = "\n";
 constexpr std::string_view kClosingPrompt =
     "\n\nInserire un numero e digitare invio per terminare...";
 
@@ -62,20 +72,20 @@ double hit_ratio(std::int32_t hits, std::int32_t trials) {
 }
 
 void write_result_line(ConsoleOutput& output, const RunShape& shape, std::int32_t hits) {
-  write_text(output, "La frequenza per cui in un insieme di ");
+  write_text(output, kResultBeforeN);
   write_text(output, format_integer(shape.n));
-  write_text(output, " elementi, estraendone ");
+  write_text(output, kResultBeforeK);
   write_text(output, format_integer(shape.k));
-  write_text(output, " con rimessa ");
-  write_text(output, "se ne ottengano almeno ");
+  write_text(output, kResultAfterK);
+  write_text(output, kResultBeforeZ);
   write_text(output, format_integer(shape.z));
-  write_text(output, " uguali, e': ");
+  write_text(output, kResultBeforeHits);
   write_text(output, format_integer(hits));
-  write_text(output, " / ");
+  write_text(output, kResultBeforeTrials);
   write_text(output, format_integer(shape.trials));
-  write_text(output, " = ");
+  write_text(output, kResultBeforeRatio);
   write_text(output, format_ratio(hit_ratio(hits, shape.trials)));
-  write_text(output, "\n");
+  write_text(output, kResultEnd);
   flush_output(output);
 }
 
@@ -100,7 +110,7 @@ RunShape ask_run_shape(Console& console) {
   return shape;
 }
 
-RunEnd run_dialogue(Console& console, const CalendarClock& clock, unsigned threads) {
+RunEnd run_dialogue(Console& console, const CalendarClock& clock, const EngineOptions& engine) {
   write_text(console.output, kBannerLine1);
   write_text(console.output, kBannerLine2);
   write_text(console.output, kBannerLine3AndCredits);
@@ -111,7 +121,7 @@ RunEnd run_dialogue(Console& console, const CalendarClock& clock, unsigned threa
   if (!sample) {
     return RunEnd::out_of_memory;
   }
-  const std::int32_t hits = count_hits(seed_from_clock(clock()), shape, sample.get(), threads);
+  const std::int32_t hits = count_hits(seed_from_clock(clock()), shape, sample.get(), engine).hits;
 
   write_result_line(console.output, shape, hits);
   write_text(console.output, kClosingPrompt);

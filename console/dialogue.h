@@ -6,15 +6,12 @@
 #include <functional>
 #include <streambuf>
 
+#include "console/console_input.h"
 #include "console/console_output.h"
-#include "simulation/trial_loop.h"
+#include "simulation/hit_engine.h"
+#include "simulation/run_shape.h"
 
 namespace coincidenze {
-
-struct ConsoleInput {
-  std::streambuf* bytes;
-  bool failed = false;  // once a read fails, every later read returns at once
-};
 
 struct Console {
   ConsoleInput input;
@@ -33,9 +30,9 @@ enum class RunEnd {
 // Z (0 unless read), each as the dialogue does. A failed read fails every later one.
 RunShape ask_run_shape(Console& console);
 
-// Conducts one run, its trials on up to `threads` threads. Leaves output in the buffer for the
-// caller to flush at exit.
-RunEnd run_dialogue(Console& console, const CalendarClock& clock, unsigned threads);
+// Conducts one run, its trials counted by the engine with `engine`. Leaves output in the buffer
+// for the caller to flush at exit.
+RunEnd run_dialogue(Console& console, const CalendarClock& clock, const EngineOptions& engine);
 
 // The seed a clock reading gives: its low 32 bits, unchanged.
 constexpr std::uint32_t seed_from_clock(std::int64_t seconds) {

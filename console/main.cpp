@@ -56,7 +56,7 @@ int main() {
       .output = {.sink = [](std::string_view bytes) { return write_all(STDOUT_FILENO, bytes); },
                  .immediate = ::isatty(STDOUT_FILENO) == 1},
   };
-  const RunEnd end = run_dialogue(console, read_calendar_clock, usable_processors());
+  const RunEnd end = run_dialogue(console, read_calendar_clock, {.threads = usable_processors()});
   flush_output(console.output);
   if (end == RunEnd::out_of_memory) {
     write_all(STDERR_FILENO, kAbnormalTermination);

@@ -10,11 +10,11 @@ namespace coincidenze {
 __extension__ typedef unsigned __int128 UInt128;
 
 struct FastRemainder {
-  std::uint64_t reciprocal;  // floor((2^64 - 1) / d) + 1, that is ceil(2^64 / d) for d > 1
+  std::uint64_t reciprocal;  // floor((2^64 - 1) / d) + 1: ceil(2^64 / d) for d > 1, 0 for d = 1
   std::uint64_t divisor;
 };
 
-// d is 2 .. 2^32 - 1 (d = 1 has no 64-bit reciprocal).
+// d is 1 .. 2^32 - 1. For d = 1 the reciprocal wraps to 0, which still gives the remainder 0.
 constexpr FastRemainder make_fast_remainder(std::uint32_t d) { return {UINT64_MAX / d + 1, d}; }
 
 // r mod d.

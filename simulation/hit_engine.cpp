@@ -2,68 +2,97 @@
 
 #include <algorithm>
 #include <atomic>
+#include <latch>
+#include <mutex>
+#include <optional>
 #include <thread>
-#include <vector>
 
-#include "simulation/fast_remainder.h"
-#include "simulation/random_source.h"
+#include "simulation/replayed_trial.h"
+#include "simulation/trial_kernel.h"
+#include "simulation/trial_loop.h"
 #include "simulation/value_tally.h"
 
 namespace coincidenze {
 namespace {
 
-// Below this many draws per thread, a thread costs more than it saves.
-constexpr std::uint64_t kDrawsPerThread = std::uint64_t{1} << 18;
 // Chunks per thread: enough that a thread on a busier core can fall behind without keeping the
 // others waiting at the end.
 constexpr std::uint64_t kChunksPerThread = 64;
-// Value ranges this small always get a tally indexed by value: 256 KiB, within a core's L2.
-constexpr std::uint32_t kSmallValueRange = std::uint32_t{1} << 16;
 
-// Everything a trial needs, fixed for the run. Only shapes that settled_hits leaves open reach
-// it: trials >= 1, 2 <= Z <= K, |N| >= 2.
-struct TrialPlan {
-  std::uint32_t k;
-  std::uint32_t z;
-  std::uint32_t values;  // |N|: draws are 0 .. values-1
-  FastRemainder reduce;
-  AffineMap trial_map;  // the K steps of one trial
+// The trials cut into chunks that the threads take in turn, so a slower core takes fewer. Chunk
+// i < (threads that started) is the first of thread i, so each of them counts some trials.
+struct ChunkQueue {
+  std::uint64_t trials;
+  std::uint64_t chunks;
+  std::atomic<std::uint64_t> next{0};
 };
 
-enum class TallyKind { repeat, direct, hashed, too_large };
-
-struct TallyChoice {
-  TallyKind kind;
-  std::size_t bytes_per_thread;
-};
-
-// |N| as an unsigned value: 2^31 for N = -2147483648.
-std::uint32_t value_range(std::int32_t n) {
-  return n < 0 ? 0U - static_cast<std::uint32_t>(n) : static_cast<std::uint32_t>(n);
-}
-
-TallyChoice choose_tally(const TrialPlan& plan) {
-  // A trial holds at most K distinct values; a tally indexed by value pays off while |N| is O(K).
-  const bool by_value = plan.values <= kSmallValueRange || plan.values / 2 <= plan.k;
-  TallyChoice choice =
-      !by_value     ? TallyChoice{TallyKind::hashed, HashedTally::bytes_for(plan.values, plan.k)}
-      : plan.z == 2 ? TallyChoice{TallyKind::repeat, RepeatTally::bytes_for(plan.values, plan.k)}
-                    : TallyChoice{TallyKind::direct, DirectTally::bytes_for(plan.values, plan.k)};
-  if (choice.bytes_per_thread > kTallyMemoryBudget) {
-    choice.kind = TallyKind::too_large;
+// The reference kernel on the sample buffer, for one trial from an explicit start state.
+bool sorted_trial_hits(std::uint64_t state, const TrialPlan& plan, std::int32_t* sample) {
+  for (std::uint32_t index = 0; index < plan.k; ++index) {
+    state = step_state(state);
+    sample[index] = static_cast<std::int32_t>(draw_of(state, plan.reduce));
   }
-  return choice;
+  const auto k = static_cast<std::int32_t>(plan.k);
+  partition_sort(0, k - 1, sample);
+  return has_equal_run(static_cast<std::int32_t>(plan.z), k, sample);
 }
 
-std::uint32_t draw_of(std::uint64_t state, FastRemainder reduce) {
-  return remainder_of(static_cast<std::uint32_t>(output_of(state)), reduce);
-}
+// Where trials go that a thread could not finish with what it has: one at a time, replayed
+// when the memory for that can be had, else sorted on the sample buffer.
+class SpillRoom {
+ public:
+  SpillRoom(EngineResources& resources, const TrialPlan& plan, std::int32_t* sample,
+            std::size_t scratch_bytes)
+      : resources_(resources), plan_(plan), sample_(sample), scratch_bytes_(scratch_bytes) {}
 
-// Whether the trial that starts from `state` finds Z equal values. The draws alternate between
-// two generator chains that each take two steps at a time, so that consecutive draws do not
-// wait on each other's multiplication.
+  std::int32_t spilled() const { return spilled_; }
+
+  bool trial_hits(std::uint64_t state) {
+    const std::lock_guard lock(mutex_);
+    ++spilled_;
+    if (!scratch_tried_) {
+      scratch_tried_ = true;
+      scratch_.emplace(resources_, plan_, ReplayScratch::entries_for(plan_, scratch_bytes_));
+      if (!scratch_->made()) {
+        scratch_.reset();
+      }
+    }
+    if (scratch_) {
+      if (const std::optional<bool> hits = replayed_trial_hits(state, plan_, *scratch_)) {
+        return *hits;
+      }
+    }
+    return sorted_trial_hits(state, plan_, sample_);
+  }
+
+ private:
+  std::mutex mutex_;
+  EngineResources& resources_;
+  const TrialPlan& plan_;
+  std::int32_t* sample_;
+  std::size_t scratch_bytes_;
+  std::int32_t spilled_ = 0;
+  bool scratch_tried_ = false;
+  std::optional<ReplayScratch> scratch_;
+};
+
+// What every thread of a run shares.
+struct RunContext {
+  TrialPlan plan;
+  std::uint32_t seed;
+  EngineResources& resources;
+  std::int32_t* sample;
+  std::uint32_t replay_entries;  // the draws each replaying thread gathers at once
+  ChunkQueue queue;
+  SpillRoom spill;
+};
+
+// Whether the tally stopped the trial that starts from `state`: a hit, or a full tally. The
+// draws alternate between two generator chains that each take two steps at a time, so that
+// consecutive draws do not wait on each other's multiplication.
 template <typename Tally>
-bool trial_hits(std::uint64_t state, const TrialPlan& plan, AffineMap two_steps, Tally& tally) {
+bool tally_stops(std::uint64_t state, const TrialPlan& plan, AffineMap two_steps, Tally& tally) {
   std::uint64_t odd_draw = step_state(state);
   std::uint64_t even_draw = step_state(odd_draw);
   for (std::uint32_t drawn = 0; drawn < plan.k; drawn += 2) {
@@ -79,98 +108,180 @@ bool trial_hits(std::uint64_t state, const TrialPlan& plan, AffineMap two_steps,
   return false;
 }
 
-// The trials cut into chunks that the threads take in turn, so a slower core takes fewer.
-struct ChunkQueue {
-  std::uint64_t trials;
-  std::uint64_t chunks;
-  std::atomic<std::uint64_t> next{0};
+// A thread's means of counting trials with a tally of its own.
+template <typename Tally>
+class TallyWorker {
+ public:
+  TallyWorker(RunContext& run, std::size_t /*seat*/)
+      : plan_(run.plan), tally_(run.resources, plan_.values, plan_.k, plan_.z) {}
+  bool made() const { return tally_.made(); }
+
+  bool trial_hits(std::uint64_t state, RunContext& run) {
+    // Locals, which the tally's stores cannot alias.
+    const TrialPlan plan = plan_;
+    const AffineMap two_steps = two_steps_;
+    bool hit = tally_stops(state, plan, two_steps, tally_);
+    if (hit && tally_.full()) {
+      hit = run.spill.trial_hits(state);
+    }
+    tally_.next_trial();
+    return hit;
+  }
+
+ private:
+  TrialPlan plan_;
+  AffineMap two_steps_ = steps_map(2);
+  Tally tally_;
 };
 
-// Runs chunks from the queue until none is left and returns their hits. The tally is the
-// thread's own and carries on from one chunk to the next. The plan is taken by value so that
-// the tally's stores cannot alias it.
-template <typename Tally>
-std::int32_t count_chunk_hits(ChunkQueue& queue, std::uint32_t seed, const TrialPlan plan) {
-  Tally tally(plan.values, plan.k, plan.z);
-  const AffineMap two_steps = steps_map(2);
+// A thread's means of counting trials by replaying them, with a scratch of its own sized by
+// its share of the budget.
+class ReplayWorker {
+ public:
+  ReplayWorker(RunContext& run, std::size_t /*seat*/)
+      : plan_(run.plan), scratch_(run.resources, plan_, run.replay_entries) {}
+  bool made() const { return scratch_.made(); }
+
+  bool trial_hits(std::uint64_t state, RunContext& run) {
+    if (const std::optional<bool> hits = replayed_trial_hits(state, plan_, scratch_)) {
+      return *hits;
+    }
+    return run.spill.trial_hits(state);
+  }
+
+ private:
+  TrialPlan plan_;
+  ReplayScratch scratch_;
+};
+
+// Runs the worker's first chunk, then chunks from the queue until none is left; their hits.
+template <typename Worker>
+std::int32_t run_chunks(Worker& worker, RunContext& run, std::uint64_t first_chunk) {
+  ChunkQueue& queue = run.queue;
+  const AffineMap trial_map = run.plan.trial_map;
+  const std::uint64_t trial_steps = run.plan.k;
+  const std::uint32_t seed = run.seed;
   std::int32_t hits = 0;
-  for (std::uint64_t chunk = queue.next++; chunk < queue.chunks; chunk = queue.next++) {
+  for (std::uint64_t chunk = first_chunk; chunk < queue.chunks; chunk = queue.next++) {
     const std::uint64_t first = queue.trials * chunk / queue.chunks;
     const std::uint64_t end = queue.trials * (chunk + 1) / queue.chunks;
     // Trial t starts t*K steps after the seed.
-    std::uint64_t state = apply_map(steps_map(first * plan.k), seed);
+    std::uint64_t state = apply_map(steps_map(first * trial_steps), seed);
     for (std::uint64_t trial = first; trial < end; ++trial) {
-      hits += trial_hits(state, plan, two_steps, tally) ? 1 : 0;
-      tally.next_trial();
-      state = apply_map(plan.trial_map, state);
+      hits += worker.trial_hits(state, run) ? 1 : 0;
+      state = apply_map(trial_map, state);
     }
   }
   return hits;
 }
 
-std::int32_t count_chunk_hits(TallyKind kind, ChunkQueue& queue, std::uint32_t seed,
-                              const TrialPlan& plan) {
-  switch (kind) {
-    case TallyKind::repeat:
-      return count_chunk_hits<RepeatTally>(queue, seed, plan);
-    case TallyKind::direct:
-      return count_chunk_hits<DirectTally>(queue, seed, plan);
+struct Counted {
+  std::int32_t hits;
+  unsigned threads;
+};
+
+// Seats live side by side; each on cache lines of its own, so that one thread's tally stores do
+// not keep evicting another's.
+constexpr std::size_t kCacheLine = 64;
+
+template <typename Worker>
+struct alignas(kCacheLine) Seat {
+  std::optional<Worker> worker;
+  std::int32_t hits = 0;
+};
+
+// Makes up to `wanted` workers, all before any thread starts, and runs the trials on as many
+// threads as could be started, the calling one among them. Nothing when not even one worker
+// could be made.
+template <typename Worker>
+std::optional<Counted> run_workers(RunContext& run, std::uint64_t wanted) {
+  BudgetedArray<Seat<Worker>> seats(run.resources, wanted);
+  if (!seats) {
+    return std::nullopt;
+  }
+  std::size_t made = 0;
+  for (; made < wanted; ++made) {
+    seats[made].worker.emplace(run, made);
+    if (!seats[made].worker->made()) {
+      seats[made].worker.reset();
+      break;
+    }
+  }
+  if (made == 0) {
+    return std::nullopt;
+  }
+  unsigned started = 1;
+  {
+    std::latch go(1);
+    BudgetedArray<std::jthread> helpers(run.resources, made - 1);
+    for (; helpers && started < made; ++started) {
+      Seat<Worker>& seat = seats[started];
+      helpers[started - 1] = start_thread(run.resources, [&run, &seat, &go, started] {
+        go.wait();
+        seat.hits = run_chunks(*seat.worker, run, started);
+      });
+      if (!helpers[started - 1].joinable()) {
+        break;
+      }
+    }
+    run.queue.next = started;
+    go.count_down();
+    seats[0].hits = run_chunks(*seats[0].worker, run, 0);
+  }  // joins the helpers
+  Counted counted{0, started};
+  for (std::size_t seat = 0; seat < started; ++seat) {
+    counted.hits += seats[seat].hits;
+  }
+  return counted;
+}
+
+std::optional<Counted> run_path(EnginePath path, RunContext& run, std::uint64_t wanted,
+                                const RunShape& shape) {
+  switch (path) {
+    case EnginePath::repeat_tally:
+      return run_workers<TallyWorker<RepeatTally<>>>(run, wanted);
+    case EnginePath::direct_tally:
+      return run_workers<TallyWorker<DirectTally<>>>(run, wanted);
+    case EnginePath::hashed_tally:
+      return run_workers<TallyWorker<HashedTally<>>>(run, wanted);
+    case EnginePath::replayed:
+      return run_workers<ReplayWorker>(run, wanted);
     default:
-      return count_chunk_hits<HashedTally>(queue, seed, plan);
+      seed_generator(run.seed);
+      return Counted{count_hits_by_sorting(shape, run.sample), 1};
   }
 }
 
 }  // namespace
 
-std::optional<std::int32_t> settled_hits(const RunShape& shape) {
-  if (shape.trials <= 0 || shape.k <= 0 || shape.n == -1 || shape.z > shape.k) {
-    return 0;
-  }
-  if (shape.z <= 1) {
-    return shape.trials;
-  }
-  const std::uint64_t values = value_range(shape.n);
-  const bool pigeonhole = std::uint64_t(shape.k) > std::uint64_t(shape.z - 1) * values;
-  if (values <= 1 || pigeonhole) {
-    return shape.trials;
-  }
-  return std::nullopt;
-}
-
-std::int32_t count_hits(std::uint32_t seed, const RunShape& shape, std::int32_t* sample,
-                        unsigned threads) {
+HitCount count_hits(std::uint32_t seed, const RunShape& shape, std::int32_t* sample,
+                    const EngineOptions& options) {
   if (const auto settled = settled_hits(shape)) {
-    return *settled;
+    return {*settled, EnginePath::automatic, 0, 0};
   }
-  const auto k = static_cast<std::uint32_t>(shape.k);
-  const std::uint32_t values = value_range(shape.n);
-  const TrialPlan plan{k, static_cast<std::uint32_t>(shape.z), values, make_fast_remainder(values),
-                       steps_map(k)};
-  const TallyChoice tally = choose_tally(plan);
-  if (tally.kind == TallyKind::too_large) {
-    seed_generator(seed);
-    return count_hits_by_sorting(shape, sample);
-  }
+  EngineResources resources{MemoryBudget(options.memory_budget),
+                            options.gate != nullptr ? options.gate : &grant_everything};
+  const TrialPlan plan = make_plan(shape);
   const auto trials = static_cast<std::uint64_t>(shape.trials);
-  const std::uint64_t thread_count = std::clamp<std::uint64_t>(
+  const std::uint64_t wanted = std::clamp<std::uint64_t>(
       std::min<std::uint64_t>(
-          {threads, trials * k / kDrawsPerThread, kTallyMemoryBudget / tally.bytes_per_thread}),
+          options.threads, trials * plan.k / std::max<std::uint64_t>(options.draws_per_thread, 1)),
       1, trials);
-  ChunkQueue queue{trials, std::min(trials, thread_count * kChunksPerThread)};
-  std::vector<std::int32_t> thread_hits(thread_count, 0);
-  {
-    std::vector<std::jthread> helpers;
-    for (std::uint64_t helper = 1; helper < thread_count; ++helper) {
-      helpers.emplace_back(
-          [&, helper] { thread_hits[helper] = count_chunk_hits(tally.kind, queue, seed, plan); });
+  RunContext run{plan,
+                 seed,
+                 resources,
+                 sample,
+                 ReplayScratch::entries_for(plan, options.memory_budget / wanted),
+                 {trials, std::min(trials, wanted * kChunksPerThread)},
+                 // Trials rarely spill, so their scratch is modest: a quarter of the budget.
+                 SpillRoom(resources, run.plan, sample, options.memory_budget / 4)};
+  const PathChoice choice = choose_paths(plan, options.path);
+  for (std::size_t index = 0; index < choice.count; ++index) {
+    if (const auto counted = run_path(choice.paths[index], run, wanted, shape)) {
+      return {counted->hits, choice.paths[index], counted->threads, run.spill.spilled()};
     }
-    thread_hits[0] = count_chunk_hits(tally.kind, queue, seed, plan);
-  }  // joins the helpers
-  std::int32_t hits = 0;
-  for (const std::int32_t some : thread_hits) {
-    hits += some;
   }
-  return hits;
+  return {0, EnginePath::automatic, 0, 0};  // not reached: the sorting loop always counts
 }
 
 }  // namespace coincidenze

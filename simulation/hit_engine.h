@@ -5,29 +5,46 @@
 // last run for every N except -1), so each trial counts occurrences and stops at the first value
 // that reaches Z. Trial t starts t*K generator steps after the seed, so blocks of trials can run
 // on separate threads from start states computed by jump-ahead; their hits add up to the same
-// total for any number of threads.
+// total for any number of threads. Memory or threads that are refused make the run slower,
+// never different.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 
-#include "simulation/trial_loop.h"
+#include "simulation/engine_resources.h"
+#include "simulation/run_shape.h"
+#include "simulation/trial_plan.h"
 
 namespace coincidenze {
 
-// Upper bound on the memory all threads' tallies may take together.
-inline constexpr std::size_t kTallyMemoryBudget = std::size_t{64} << 20;
+// Upper bound on the memory the engine takes beyond the sample buffer, all threads together.
+inline constexpr std::size_t kEngineMemoryBudget = std::size_t{64} << 20;
+// Below this many draws per thread, a thread costs more than it saves.
+inline constexpr std::uint64_t kDrawsPerThread = std::uint64_t{1} << 18;
 
-// The hit count when it follows from the shape alone, with no draw: no trials or draws, N = -1,
-// Z <= 1, Z > K, or K > (Z-1)*|N| (some value must repeat Z times, by pigeonhole).
-std::optional<std::int32_t> settled_hits(const RunShape& shape);
+struct EngineOptions {
+  unsigned threads = 1;                              // at most this many; 0 counts as 1
+  std::uint64_t draws_per_thread = kDrawsPerThread;  // tests lower it to run tiny shapes on many
+  std::size_t memory_budget = kEngineMemoryBudget;
+  EnginePath path = EnginePath::automatic;  // tests force a path
+  ResourceGate* gate = nullptr;             // null grants every request
+};
 
-// What count_hits_by_sorting returns after seed_generator(seed). Uses at most `threads`
-// threads (0 counts as 1). `sample` is the caller's buffer of sample_entries(K) entries with the
-// sentinel last; it is used only when K is too large for the engine's tallies, and then the run
-// goes through the sorting loop, seeding the process-wide generator.
-std::int32_t count_hits(std::uint32_t seed, const RunShape& shape, std::int32_t* sample,
-                        unsigned threads);
+struct HitCount {
+  std::int32_t hits;
+  EnginePath path;       // the path that counted the trials; automatic when the shape settled it
+  unsigned threads;      // the threads that ran trials, the calling one included; 0 when settled
+  std::int32_t spilled;  // trials a thread could not finish with its own memory (see below)
+};
+
+// What count_hits_by_sorting returns after seed_generator(seed). A trial that a thread cannot
+// finish with the memory it holds (a tally that may not grow, a value range larger than its
+// scratch) is counted again, one at a time, by replaying it or, failing that, by sorting it.
+// `sample` is the caller's buffer of sample_entries(K) entries with the sentinel last; the engine
+// may reorder its other entries, and the sorting loop, used only when nothing else can run, seeds
+// the process-wide generator.
+HitCount count_hits(std::uint32_t seed, const RunShape& shape, std::int32_t* sample,
+                    const EngineOptions& options);
 
 }  // namespace coincidenze

@@ -3,7 +3,8 @@
 //   state' = state * kMultiplier + kIncrement  (mod 2^64)
 //   output = bits 32..62 of state'             (0 .. 2147483647)
 //
-// The state holds 1 until the first seeding. Not safe for concurrent use.
+// The state holds 1 until the first seeding. Not safe for concurrent use. The step and the output
+// are also offered on an explicit state, for code that follows the same sequence on its own copy.
 #pragma once
 
 #include <cstdint>
@@ -22,34 +23,6 @@ constexpr std::uint64_t step_state(std::uint64_t state) { return state * kMultip
 // The 31-bit output that belongs to a state just stepped to: its high half, top bit cleared.
 constexpr std::int32_t output_of(std::uint64_t state) {
   return static_cast<std::int32_t>((state >> 32) & 0x7FFF'FFFF);
-}
-
-// The affine map state -> multiplier * state + increment (mod 2^64).
-struct AffineMap {
-  std::uint64_t multiplier;
-  std::uint64_t increment;
-};
-
-constexpr std::uint64_t apply_map(AffineMap map, std::uint64_t state) {
-  return map.multiplier * state + map.increment;
-}
-
-// The map that applies `inner`, then `outer`.
-constexpr AffineMap compose(AffineMap outer, AffineMap inner) {
-  return {outer.multiplier * inner.multiplier, apply_map(outer, inner.increment)};
-}
-
-// The map `count` generator steps make, found by repeated squaring in O(log count) (F. Brown,
-// "Random Number Generation with Arbitrary Stride", 1994): applying it equals `count` steps.
-constexpr AffineMap steps_map(std::uint64_t count) {
-  AffineMap result{1, 0};
-  for (AffineMap power{kMultiplier, kIncrement}; count != 0; count >>= 1) {
-    if ((count & 1) != 0) {
-      result = compose(power, result);
-    }
-    power = compose(power, power);
-  }
-  return result;
 }
 
 // Sets the state to the seed (high half 0). Takes no step.

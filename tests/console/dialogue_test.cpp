@@ -26,8 +26,8 @@ Transcript run_typed(const std::string& typed, std::int64_t clock_seconds, bool 
                                    return true;
                                  },
                              .immediate = terminal}};
-  transcript.end = run_dialogue(
-      console, [clock_seconds] { return clock_seconds; }, 2);
+  transcript.end = run_dialogue(console, [clock_seconds] { return clock_seconds; },
+                                {.threads = 2, .draws_per_thread = 1});
   flush_output(console.output);
   for (const std::string& bytes : transcript.writes) {
     transcript.shown += bytes;

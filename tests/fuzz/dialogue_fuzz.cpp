@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the whole dialogue. The harness, not the program, bounds the work: it
-// learns the shape the dialogue will read and skips runs that would draw too much. Every run
-// must end normally with one result line whose hit count equals the sorting loop's.
+// learns the shape the dialogue will read and skips runs whose sorting loop would take too long.
+// Every run must end normally with one result line whose hit count equals the sorting loop's.
+// The engine starts a thread for every draw, so its threads and chunks are fuzzed too.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include "console/dialogue.h"
 #include "simulation/hit_engine.h"
 #include "simulation/random_source.h"
+#include "simulation/trial_loop.h"
 
 namespace {
 
@@ -31,17 +33,13 @@ std::int64_t loop_work(const RunShape& shape) {
   return std::max<std::int64_t>(shape.trials, 0) * std::max(shape.k, 1);
 }
 
-// A shape whose sorting loop is cheap, or that the engine settles without drawing.
+// A shape whose sorting loop is cheap enough to be the oracle.
 bool affordable(const RunShape& shape) {
-  return shape.k <= kMostDraws && (loop_work(shape) <= kMostWork || settled_hits(shape));
+  return shape.k <= kMostDraws && loop_work(shape) <= kMostWork;
 }
 
-// The hits the run must report: the sorting loop's, or for a settled shape that would draw too
-// much its known answer, which the engine's tests check against the loop.
+// The hits the run must report: the sorting loop's.
 std::int32_t expected_hits(std::uint32_t seed, const RunShape& shape) {
-  if (loop_work(shape) > kMostWork) {
-    return *settled_hits(shape);
-  }
   std::vector<std::int32_t> sample(sample_entries(shape.k));
   sample.back() = sentinel_for(shape.n);
   seed_generator(seed);
@@ -69,8 +67,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                 shown.append(bytes);
                                                 return true;
                                               }}};
+  const EngineOptions engine{.threads = 3, .draws_per_thread = 1};
   check(run_dialogue(
-            console, [seed] { return std::int64_t{seed}; }, 2) == RunEnd::completed);
+            console, [seed] { return std::int64_t{seed}; }, engine) == RunEnd::completed);
   flush_output(console.output);
 
   const std::string closing = "\n\nInserire un numero e digitare invio per terminare...";

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <random>
 #include <vector>
 
 #include "simulation/random_source.h"
+#include "simulation/trial_loop.h"
 
 namespace coincidenze {
 namespace {
@@ -19,10 +21,14 @@ std::int32_t hits_by_sorting(std::uint32_t seed, const RunShape& shape) {
   return count_hits_by_sorting(shape, sample.data());
 }
 
-std::int32_t hits_by_engine(std::uint32_t seed, const RunShape& shape, unsigned threads) {
+HitCount engine_count(std::uint32_t seed, const RunShape& shape, const EngineOptions& options) {
   std::vector<std::int32_t> sample(sample_entries(shape.k));
   sample.back() = sentinel_for(shape.n);
-  return count_hits(seed, shape, sample.data(), threads);
+  return count_hits(seed, shape, sample.data(), options);
+}
+
+std::int32_t hits_by_engine(std::uint32_t seed, const RunShape& shape, unsigned threads) {
+  return engine_count(seed, shape, {.threads = threads}).hits;
 }
 
 std::string describe(std::uint32_t seed, const RunShape& shape) {
@@ -31,11 +37,35 @@ std::string describe(std::uint32_t seed, const RunShape& shape) {
          std::to_string(shape.z);
 }
 
+// Every path the shape allows, each on one to three threads that all count trials (a thread
+// per draw is worth it here), must find the sorting loop's count.
 void expect_engine_matches_sorting(std::uint32_t seed, const RunShape& shape) {
   const std::int32_t expected = hits_by_sorting(seed, shape);
-  for (const unsigned threads : {1U, 2U, 3U, 8U}) {
-    EXPECT_EQ(hits_by_engine(seed, shape, threads), expected)
-        << describe(seed, shape) << " threads " << threads;
+  const bool settled = settled_hits(shape).has_value();
+  std::vector<EnginePath> paths = {EnginePath::automatic, EnginePath::hashed_tally,
+                                   EnginePath::replayed};
+  if (value_range(shape.n) <= (1U << 20)) {  // a tally indexed by value fits the budget
+    paths.push_back(EnginePath::direct_tally);
+    if (shape.z == 2) {
+      paths.push_back(EnginePath::repeat_tally);
+    }
+  }
+  for (const EnginePath path : paths) {
+    for (const unsigned threads : {1U, 2U, 3U}) {
+      const HitCount count =
+          engine_count(seed, shape, {.threads = threads, .draws_per_thread = 1, .path = path});
+      const std::string where = describe(seed, shape) + " path " +
+                                std::to_string(static_cast<int>(path)) + " threads " +
+                                std::to_string(threads);
+      EXPECT_EQ(count.hits, expected) << where;
+      if (!settled) {
+        if (path != EnginePath::automatic) {
+          EXPECT_EQ(count.path, path) << where;
+        }
+        EXPECT_EQ(count.threads, std::min<unsigned>(threads, shape.trials)) << where;
+        EXPECT_EQ(count.spilled, 0) << where;
+      }
+    }
   }
 }
 
@@ -86,13 +116,105 @@ TEST(CountHits, MatchesTheSortingLoopOnEdgeShapes) {
   }
 }
 
-TEST(CountHits, FallsBackToSortingWhenKIsTooLargeForATally) {
-  // 4.2 million distinct values need a hash table beyond the memory budget.
-  const RunShape shape{2, 2147483647, 4'200'000, 2};
-  const std::int32_t expected = hits_by_sorting(77, shape);
-  for (const unsigned threads : {1U, 2U}) {
-    EXPECT_EQ(hits_by_engine(77, shape, threads), expected) << "threads " << threads;
+TEST(CountHits, MatchesTheSortingLoopOnLongTrials) {
+  // Trials that draw hundreds of thousands of distinct values before a hit, if any: they are
+  // replayed in passes, from a first prefix up to all K draws.
+  const std::vector<RunShape> shapes = {
+      {3, 2147483647, 400'000, 3},  // about 2.7 million draws to a triple: rarely a hit
+      {4, 1 << 30, 300'000, 2},     // a pair within about 41,000 draws
+      {40, 1 << 30, 40'000, 2},     // about half the trials find a pair, the tally grown 4 times
+      {2, 2147483647, 600'000, 5},  // no hit, every prefix looked at
+      {3, -2147483647 - 1, 500'000, 3},
+  };
+  for (const RunShape& shape : shapes) {
+    const std::int32_t expected = hits_by_sorting(77, shape);
+    for (const unsigned threads : {1U, 2U}) {
+      const HitCount count = engine_count(77, shape, {.threads = threads, .draws_per_thread = 1});
+      EXPECT_EQ(count.hits, expected) << describe(77, shape) << " threads " << threads;
+      EXPECT_EQ(count.threads, threads) << describe(77, shape);
+    }
   }
+}
+
+// Refuses the Nth request of one kind and grants all others.
+class RefuseNth : public ResourceGate {
+ public:
+  RefuseNth(int allocation, int thread) : allocation_(allocation), thread_(thread) {}
+  bool may_allocate(std::size_t /*bytes*/) override { return ++allocations_ != allocation_; }
+  bool may_start_thread() override { return ++threads_ != thread_; }
+  int allocations() const { return allocations_; }
+
+ private:
+  int allocation_;
+  int thread_;
+  std::atomic<int> allocations_{0};
+  std::atomic<int> threads_{0};
+};
+
+// Refuses every allocation.
+class RefuseMemory : public ResourceGate {
+ public:
+  bool may_allocate(std::size_t /*bytes*/) override { return false; }
+};
+
+TEST(CountHits, KeepsTheCountWhenAnyOneAllocationOrThreadIsRefused) {
+  const std::vector<RunShape> shapes = {
+      {300, 365, 23, 2}, {300, 365, 23, 3}, {100, 1'000'000, 2000, 2}, {3, 1 << 30, 300'000, 2}};
+  for (const RunShape& shape : shapes) {
+    const std::int32_t expected = hits_by_sorting(5, shape);
+    RefuseNth count_them(0, 0);
+    engine_count(5, shape, {.threads = 3, .draws_per_thread = 1, .gate = &count_them});
+    for (int refused = 1; refused <= count_them.allocations(); ++refused) {
+      RefuseNth gate(refused, 0);
+      const HitCount count =
+          engine_count(5, shape, {.threads = 3, .draws_per_thread = 1, .gate = &gate});
+      EXPECT_EQ(count.hits, expected) << describe(5, shape) << " allocation " << refused;
+    }
+    for (int refused = 1; refused <= 2; ++refused) {
+      RefuseNth gate(0, refused);
+      const HitCount count =
+          engine_count(5, shape, {.threads = 3, .draws_per_thread = 1, .gate = &gate});
+      EXPECT_EQ(count.hits, expected) << describe(5, shape) << " thread " << refused;
+      // A refused start leaves the threads before it: the calling one and refused-1 helpers.
+      EXPECT_EQ(count.threads, static_cast<unsigned>(refused)) << describe(5, shape);
+    }
+  }
+}
+
+TEST(CountHits, FallsBackToTheSortingLoopWhenNoMemoryAtAllIsGranted) {
+  RefuseMemory gate;
+  for (const RunShape shape : {RunShape{50, 365, 23, 2}, RunShape{4, 2147483647, 300'000, 3}}) {
+    const HitCount count = engine_count(9, shape, {.threads = 2, .gate = &gate});
+    EXPECT_EQ(count.hits, hits_by_sorting(9, shape)) << describe(9, shape);
+    EXPECT_EQ(count.path, EnginePath::sorting_loop) << describe(9, shape);
+  }
+}
+
+TEST(CountHits, SpillsTrialsATallyCannotHoldAndStillCountsThemExactly) {
+  // Each trial draws up to 20,000 distinct values; a budget far below the 512 KiB their table
+  // needs makes the tallies stop part way. The spilled trials are replayed where the budget
+  // leaves room for that, and sorted on the sample buffer where it does not.
+  const RunShape shape{30, 2147483647, 20'000, 3};
+  const std::int32_t expected = hits_by_sorting(3, shape);
+  for (const std::size_t budget : {std::size_t{100} << 10, std::size_t{300} << 10}) {
+    for (const unsigned threads : {1U, 2U}) {
+      const HitCount count = engine_count(3, shape,
+                                          {.threads = threads,
+                                           .draws_per_thread = 1,
+                                           .memory_budget = budget,
+                                           .path = EnginePath::hashed_tally});
+      EXPECT_EQ(count.hits, expected) << "budget " << budget << " threads " << threads;
+      EXPECT_EQ(count.path, EnginePath::hashed_tally);
+      EXPECT_GT(count.spilled, 0) << "budget " << budget << " threads " << threads;
+    }
+  }
+  // Two values and K = 200,000: each value range holds about 100,000 draws, more than a
+  // replaying thread's 65,536 entries of scratch, so every trial is sorted instead.
+  const RunShape crowded{3, 2, 200'000, 100'300};
+  const HitCount count = engine_count(
+      3, crowded, {.threads = 2, .memory_budget = 1 << 20, .path = EnginePath::replayed});
+  EXPECT_EQ(count.hits, hits_by_sorting(3, crowded));
+  EXPECT_EQ(count.spilled, 3);
 }
 
 TEST(CountHits, MatchesTheSortingLoopOnRandomShapes) {

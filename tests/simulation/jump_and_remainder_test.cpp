@@ -4,8 +4,7 @@
 #include <vector>
 
 #include "simulation/fast_remainder.h"
-#include "simulation/random_source.h"
-#include "simulation/value_tally.h"
+#include "simulation/jump_ahead.h"
 
 namespace coincidenze {
 namespace {
@@ -51,37 +50,6 @@ TEST(FastRemainder, AgreesWithPlainRemainder) {
       ASSERT_EQ(remainder_of(r, by), r % d) << "r " << r << " d " << d;
     }
   }
-}
-
-// Feeds each tally the same draws over several trials; `reaches` says after which draws some
-// value reaches z in that trial.
-template <typename Tally>
-void expect_tally_restarts_each_trial(std::uint32_t z, const std::vector<bool>& reaches) {
-  const std::vector<std::uint32_t> draws = {4, 1, 4, 4, 0, 1};
-  Tally tally(5, 8, z);
-  for (int trial = 0; trial < 6; ++trial) {
-    std::vector<bool> reached;
-    for (std::size_t index = 0; index < reaches.size(); ++index) {
-      reached.push_back(tally.add(draws[index]));
-    }
-    EXPECT_EQ(reached, reaches) << "z " << z << " trial " << trial;
-    tally.next_trial();
-  }
-}
-
-TEST(ValueTally, CountsRestartWithEachTrialEvenWhenTheBaseWraps) {
-  // A trial stops adding at the first value that reaches z.
-  const std::vector<bool> third_four = {false, false, false, true};
-  expect_tally_restarts_each_trial<DirectTally>(3, third_four);
-  expect_tally_restarts_each_trial<HashedTally>(3, third_four);
-  // z = 2^30 makes the base start again from 0 every other trial.
-  const std::vector<bool> never = {false, false, false, false, false, false};
-  expect_tally_restarts_each_trial<DirectTally>(std::uint32_t{1} << 30, never);
-  expect_tally_restarts_each_trial<HashedTally>(std::uint32_t{1} << 30, never);
-  const std::vector<bool> second_four = {false, false, true};
-  expect_tally_restarts_each_trial<RepeatTally>(2, second_four);
-  expect_tally_restarts_each_trial<DirectTally>(2, second_four);
-  expect_tally_restarts_each_trial<HashedTally>(2, second_four);
 }
 
 }  // namespace

@@ -1,0 +1,68 @@
+// What the engine settles before its first draw: the answer when the shape alone decides it,
+// the plan every trial follows, and which ways of counting may serve the run, best first.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#include "simulation/fast_remainder.h"
+#include "simulation/jump_ahead.h"
+#include "simulation/run_shape.h"
+
+namespace coincidenze {
+
+// The ways the engine can count a run's trials. Each gives the sorting loop's hit count.
+enum class EnginePath {
+  automatic,     // chosen from the shape (choose_paths)
+  repeat_tally,  // Z = 2: the trial each value was last seen in, indexed by value
+  direct_tally,  // a count per value, indexed by value
+  hashed_tally,  // counts in a hash table that grows with the trial's distinct values
+  replayed,      // each trial's draws replayed in passes, gathered by value range and counted
+  sorting_loop,  // the straightforward loop on the sample buffer
+};
+
+// The hit count when it follows from the shape alone, with no draw: no trials or draws, N = -1,
+// Z <= 1, Z > K, or K > (Z-1)*|N| (some value must repeat Z times, by pigeonhole).
+std::optional<std::int32_t> settled_hits(const RunShape& shape);
+
+// |N| as an unsigned value: 2^31 for N = -2147483648. Draws are 0 .. |N|-1.
+constexpr std::uint32_t value_range(std::int32_t n) {
+  return n < 0 ? 0U - static_cast<std::uint32_t>(n) : static_cast<std::uint32_t>(n);
+}
+
+// The mean number of draws among `values` equally likely values until one has come up z times:
+// about Gamma(1 + 1/z) * (z!)^(1/z) * values^(1 - 1/z) (M. Klamkin, D. Newman, "Extensions of
+// the birthday surprise", 1967). z >= 2, values >= 2.
+double expected_draws_to_hit(std::uint32_t values, std::uint32_t z);
+
+// Everything a trial needs, fixed for the run. Only shapes that settled_hits leaves open get
+// one: trials >= 1, 2 <= Z <= K, |N| >= 2.
+struct TrialPlan {
+  std::uint32_t k;
+  std::uint32_t z;
+  std::uint32_t values;  // |N|
+  FastRemainder reduce;
+  AffineMap trial_map;  // the K steps of one trial
+  // The draws a replayed trial looks at first, before it doubles them: about those a trial
+  // needs to find its hit, so that most trials never write out all K.
+  std::uint32_t first_prefix;
+};
+
+TrialPlan make_plan(const RunShape& shape);
+
+// The draw that belongs to a state just stepped to: random_below(N) of that step.
+inline std::uint32_t draw_of(std::uint64_t state, FastRemainder reduce) {
+  return remainder_of(static_cast<std::uint32_t>(output_of(state)), reduce);
+}
+
+// The paths to try in turn for a run: the first whose memory can be had serves it. A forced
+// path comes first where it is exact for the shape (the repeat tally only for Z = 2).
+struct PathChoice {
+  std::array<EnginePath, 4> paths;
+  std::size_t count;
+};
+PathChoice choose_paths(const TrialPlan& plan, EnginePath forced);
+
+}  // namespace coincidenze
