@@ -32,6 +32,7 @@ struct Launch {
   std::string typed;                  // written to standard input, which is then closed
   rlim_t address_space_limit = 0;     // when non-zero, caps the child's virtual memory
   const char* output_file = nullptr;  // when set, standard output goes there instead of a pipe
+  rlim_t stack_limit = 0;             // when non-zero, the stack size (and so each thread's)
 };
 
 // The command that runs the program: COINCIDENZE_TEST_WRAPPER (for example a valgrind command
@@ -54,6 +55,10 @@ bool wrapped() { return program_command().size() > 1; }
   if (launch.address_space_limit != 0) {
     const rlimit limit{launch.address_space_limit, launch.address_space_limit};
     ::setrlimit(RLIMIT_AS, &limit);
+  }
+  if (launch.stack_limit != 0) {
+    const rlimit limit{launch.stack_limit, launch.stack_limit};
+    ::setrlimit(RLIMIT_STACK, &limit);
   }
   if (launch.output_file != nullptr) {
     const int file = ::open(launch.output_file, O_WRONLY);
@@ -179,7 +184,36 @@ TEST(Program, EndsWithStatus3WhenTheSampleCannotBeAllocated) {
   const ProgramRun run = run_program(Launch{"1 365 400000000 2\n0\n", rlim_t{256} << 20});
   EXPECT_EQ(run.status, 3);
   EXPECT_EQ(run.err, "\r\nAbnormal program termination\r\n");
-  EXPECT_EQ(run.out.find("La frequenza"), std::string::npos);
+  // The notice was collected before the allocation failed, and leaves before the program ends.
+  const std::string before_result = kSession.substr(0, kSession.find("La frequenza"));
+  EXPECT_EQ(run.out, before_result);
+}
+
+TEST(Program, EndsNormallyWhenTheEngineIsRefusedMemoryOrThreads) {
+  if (!can_limit_address_space()) {
+    GTEST_SKIP() << "the address space cannot be capped here";
+  }
+  struct Case {
+    std::string typed;
+    rlim_t address_space_kib;
+    rlim_t stack_kib;
+    std::string result;
+  };
+  const std::vector<Case> cases = {
+      // The 32 MB sample fits under 90 MB, a 64 MB tally beside it does not. Some value comes
+      // up three times within about 100,000 draws, so the one trial hits.
+      {"1 16000000 8000000 3\n0\n", 90000, 0, "e': 1 / 1 = 1\n"},
+      // Each thread would take a 600 MB stack under a 400 MB cap: no helper thread can start.
+      // 150 draws among 365 values all but surely hold a pair (the miss chance is 1e-13).
+      {"200000 365 150 2\n0\n", 400000, 600000, "e': 200000 / 200000 = 1\n"},
+  };
+  for (const Case& c : cases) {
+    const ProgramRun run = run_program(Launch{.typed = c.typed,
+                                              .address_space_limit = c.address_space_kib << 10,
+                                              .stack_limit = c.stack_kib << 10});
+    EXPECT_EQ(run.status, 0) << c.typed << run.err;
+    EXPECT_NE(run.out.find(c.result), std::string::npos) << c.typed << run.out;
+  }
 }
 
 TEST(Program, NeedsNoMemoryInProportionToN) {

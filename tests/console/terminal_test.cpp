@@ -39,9 +39,10 @@ class Terminal {
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
 
-  // Reads what the program shows until `text` is on the screen; false if it does not appear.
-  bool wait_for(std::string_view text) {
-    const auto deadline = Clock::now() + kPatience;
+  // Reads what the program shows until `text` is on the screen; false if it does not appear
+  // within `patience`.
+  bool wait_for(std::string_view text, milliseconds patience = kPatience) {
+    const auto deadline = Clock::now() + patience;
     while (screen_.find(text, seen_) == std::string::npos) {
       const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now());
       pollfd readable{screen_fd_, POLLIN, 0};
@@ -113,14 +114,12 @@ TEST(Terminal, ShowsEachPromptBeforeWaitingAndWaitsForACharacterAtTheEnd) {
 TEST(Terminal, ShowsTheNoticeWhileTheTrialsRun) {
   Terminal terminal;
   ASSERT_TRUE(terminal.wait_for("Digitare il numero di prove: "));
-  // About a second of trials: a notice held back would arrive together with the result.
-  terminal.type("1000000 2 1000 600\r");
+  // Hours of trials on any machine: the notice must be on the screen while they run, long
+  // before any result; the test ends the program.
+  terminal.type("2147483647 2 1000 600\r");
   ASSERT_TRUE(terminal.wait_for(" Sto calcolando....... "));
-  const auto notice_seen = Clock::now();
-  ASSERT_TRUE(terminal.wait_for("uguali, e': 0 / 1000000 = 0"));
-  EXPECT_GE(Clock::now() - notice_seen, milliseconds(200));
-  terminal.type("0\r");
-  EXPECT_EQ(terminal.exit_status(kPatience), 0);
+  EXPECT_TRUE(terminal.still_waiting());
+  EXPECT_FALSE(terminal.wait_for("uguali, e': ", milliseconds(300)));
 }
 
 }  // namespace
