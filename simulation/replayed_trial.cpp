@@ -42,7 +42,7 @@ ReplayScratch::ReplayScratch(EngineResources& resources, const TrialPlan& plan,
     : counts_(resources, ranges_for(plan.k)),
       heads_(resources, ranges_for(plan.k)),
       gathered_(resources, entries, Initial::unset),
-      tally_(resources, plan.values, plan.k, plan.z, 4 * kDrawsPerRange) {}
+      tally_(resources, plan.values, plan.k, plan.z, 2 * kDrawsPerRange) {}
 
 std::uint32_t ReplayScratch::entries_for(const TrialPlan& plan, std::size_t bytes) {
   constexpr std::size_t kLeastEntries = std::size_t{1} << 16;

@@ -31,8 +31,9 @@ class ReplayScratch {
   static std::uint32_t entries_for(const TrialPlan& plan, std::size_t bytes);
 
   static constexpr std::uint32_t kMostRanges = std::uint32_t{1} << 16;
-  // Draws per range the first pass aims at: the range's tally then stays in L1.
-  static constexpr std::uint32_t kDrawsPerRange = 256;
+  // Draws per range the first pass aims at: the range's tally then stays in L2, and the
+  // ranges of one pass few enough that their write heads stay in cache too.
+  static constexpr std::uint32_t kDrawsPerRange = 8192;
 
  private:
   friend std::optional<bool> replayed_prefix_hits(std::uint64_t, const TrialPlan&, std::uint32_t,
