@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-namespace coincidenze {
+#include "simulation/wide_multiply.h"
 
-__extension__ typedef unsigned __int128 UInt128;
+namespace coincidenze {
 
 struct FastRemainder {
   std::uint64_t reciprocal;  // floor((2^64 - 1) / d) + 1: ceil(2^64 / d) for d > 1, 0 for d = 1
@@ -20,7 +20,7 @@ constexpr FastRemainder make_fast_remainder(std::uint32_t d) { return {UINT64_MA
 // r mod d.
 constexpr std::uint32_t remainder_of(std::uint32_t r, FastRemainder by) {
   const std::uint64_t fraction = by.reciprocal * r;  // the fractional part of r / d, times 2^64
-  return static_cast<std::uint32_t>((UInt128{fraction} * by.divisor) >> 64);
+  return static_cast<std::uint32_t>(high_product(fraction, by.divisor));
 }
 
 }  // namespace coincidenze

@@ -36,7 +36,8 @@ struct Launch {
 };
 
 // The command that runs the program: COINCIDENZE_TEST_WRAPPER (for example a valgrind command
-// line, split at blanks) followed by the program itself.
+// line, split at blanks) followed by the program itself, or COINCIDENZE_TEST_PROGRAM in its place
+// (the Windows program under Wine).
 std::vector<std::string> program_command() {
   std::vector<std::string> words;
   if (const char* wrapper = std::getenv("COINCIDENZE_TEST_WRAPPER")) {
@@ -45,8 +46,27 @@ std::vector<std::string> program_command() {
       words.push_back(word);
     }
   }
-  words.emplace_back(COINCIDENZE_PROGRAM);
+  const char* program = std::getenv("COINCIDENZE_TEST_PROGRAM");
+  words.emplace_back(program != nullptr ? program : COINCIDENZE_PROGRAM);
   return words;
+}
+
+// Whether the program under test writes text lines with CR LF (COINCIDENZE_TEST_CRLF set).
+bool crlf_lines() { return std::getenv("COINCIDENZE_TEST_CRLF") != nullptr; }
+
+// The bytes a text shows up as on the program's platform.
+std::string as_written(const std::string& text) {
+  if (!crlf_lines()) {
+    return text;
+  }
+  std::string bytes;
+  for (const char byte : text) {
+    if (byte == '\n') {
+      bytes += '\r';
+    }
+    bytes += byte;
+  }
+  return bytes;
 }
 
 bool wrapped() { return program_command().size() > 1; }
@@ -158,7 +178,7 @@ TEST(Program, PrintsSeedIndependentRunsByteForByte) {
   };
   for (const Case& c : cases) {
     const ProgramRun run = run_program(c.typed);
-    EXPECT_EQ(run.out, kSession + c.result + "\n" + kClosingPrompt) << c.typed;
+    EXPECT_EQ(run.out, as_written(kSession + c.result + "\n" + kClosingPrompt)) << c.typed;
     EXPECT_EQ(run.err, "") << c.typed;
     EXPECT_EQ(run.status, 0) << c.typed;
   }
@@ -166,13 +186,14 @@ TEST(Program, PrintsSeedIndependentRunsByteForByte) {
 
 TEST(Program, AnswersAllFourPromptsFromOneLine) {
   const ProgramRun run = run_program("1000 365 23 2\n0\n");
-  const std::string head =
-      kSession + "365 elementi, estraendone 23 con rimessa se ne ottengano almeno 2 uguali, e': ";
+  const std::string head = as_written(
+      kSession + "365 elementi, estraendone 23 con rimessa se ne ottengano almeno 2 uguali, e': ");
   ASSERT_EQ(run.out.substr(0, head.size()), head);
   const std::string tail = run.out.substr(head.size());
   // The hit count depends on the clock; the shape of the line does not.
   EXPECT_NE(tail.find(" / 1000 = 0."), std::string::npos) << tail;
-  EXPECT_EQ(tail.substr(tail.size() - kClosingPrompt.size()), kClosingPrompt);
+  const std::string closing = as_written(kClosingPrompt);
+  EXPECT_EQ(tail.substr(tail.size() - closing.size()), closing);
   EXPECT_EQ(run.status, 0);
 }
 
@@ -232,7 +253,62 @@ TEST(Program, ReportsOutputThatCannotBeWritten) {
   // A full disk used to lose the result and still end with status 0.
   const ProgramRun run = run_program(Launch{.typed = "5 365 23 2 0", .output_file = "/dev/full"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "coincidenze: impossibile scrivere sull'output standard\n");
+  EXPECT_EQ(run.err, as_written("coincidenze: impossibile scrivere sull'output standard\n"));
+}
+
+// Input in the forms each kind of platform may send, and output to a file. On a CR LF platform
+// carriage returns are dropped and 0x1A ends the input; elsewhere CR is a blank and 0x1A an
+// ordinary byte, which no number accepts.
+TEST(TextStreams, ReadLineEndsAndEndOfTextAsThePlatformDoes) {
+  struct Case {
+    std::string typed;
+    std::string result_crlf;   // the result line after "di " on a CR LF platform
+    std::string result_plain;  // and elsewhere
+  };
+  const std::string zero_shape = "0 elementi, estraendone 0 con rimessa se ne ottengano almeno 0 ";
+  const std::vector<Case> cases = {
+      {"3\r\n365\r\n0\r\n2\r\n0\r\n",
+       "365 elementi, estraendone 0 con rimessa se ne ottengano almeno 2 uguali, e': 0 / 3 = 0",
+       "365 elementi, estraendone 0 con rimessa se ne ottengano almeno 2 uguali, e': 0 / 3 = 0"},
+      // A CR alone: dropped, it joins the digits around it; elsewhere it separates them.
+      {"5\r365\r23\r1\r0\r", zero_shape + "uguali, e': 0 / 53652310 = 0",
+       "365 elementi, estraendone 23 con rimessa se ne ottengano almeno 1 uguali, e': 5 / 5 = 1"},
+      // 0x1A in the middle of a number ends it and the input.
+      {"2\x1A"
+       "5 365 23 2 0",
+       zero_shape + "uguali, e': 0 / 2 = 0", zero_shape + "uguali, e': 0 / 2 = 0"},
+      // 0x1A before any number: the input ended, so the trials keep their 10000000; elsewhere
+      // it is a malformed number, which gives 0 trials.
+      {"\x1A"
+       "5 365 0 2 0",
+       zero_shape + "uguali, e': 0 / 10000000 = 0", zero_shape + "uguali, e': 0 / 0 = nan"},
+      // 0x1A between numbers.
+      {"4 365\x1A 3 2 0",
+       "365 elementi, estraendone 0 con rimessa se ne ottengano almeno 0 uguali, e': 0 / 4 = 0",
+       "365 elementi, estraendone 0 con rimessa se ne ottengano almeno 0 uguali, e': 0 / 4 = 0"},
+  };
+  for (const Case& c : cases) {
+    const ProgramRun run = run_program(c.typed);
+    const std::string result = crlf_lines() ? c.result_crlf : c.result_plain;
+    EXPECT_EQ(run.out, as_written(kSession + result + "\n" + kClosingPrompt)) << c.typed;
+    EXPECT_EQ(run.status, 0) << c.typed;
+  }
+}
+
+TEST(TextStreams, WritesTheSameBytesToAFile) {
+  char path[] = "/tmp/coincidenze-output-XXXXXX";
+  const int file = ::mkstemp(path);
+  ASSERT_GE(file, 0);
+  ::close(file);
+  const ProgramRun run = run_program(Launch{.typed = "5 365 23 1 0", .output_file = path});
+  const int written = ::open(path, O_RDONLY);
+  const std::string bytes = read_all(written);
+  ::unlink(path);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(bytes, as_written(kSession +
+                              "365 elementi, estraendone 23 con rimessa se ne ottengano almeno 1 "
+                              "uguali, e': 5 / 5 = 1\n" +
+                              kClosingPrompt));
 }
 
 }  // namespace

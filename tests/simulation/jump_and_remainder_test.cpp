@@ -5,6 +5,7 @@
 
 #include "simulation/fast_remainder.h"
 #include "simulation/jump_ahead.h"
+#include "simulation/wide_multiply.h"
 
 namespace coincidenze {
 namespace {
@@ -48,6 +49,22 @@ TEST(FastRemainder, AgreesWithPlainRemainder) {
     }
     for (const std::uint32_t r : values) {
       ASSERT_EQ(remainder_of(r, by), r % d) << "r " << r << " d " << d;
+    }
+  }
+}
+
+TEST(HighProduct, PortableHalvesAgreeWithTheCompilersWideProduct) {
+  std::mt19937_64 numbers(11);
+  std::vector<std::uint64_t> operands = {
+      0, 1, 2, 0xFFFF'FFFF, 0x1'0000'0000, 0x9E3779B97F4A7C15, UINT64_MAX - 1, UINT64_MAX};
+  for (int count = 0; count < 100; ++count) {
+    operands.push_back(numbers());
+  }
+  for (const std::uint64_t a : operands) {
+    for (const std::uint64_t b : operands) {
+      __extension__ using UInt128 = unsigned __int128;
+      const auto expected = static_cast<std::uint64_t>((UInt128{a} * b) >> 64);
+      ASSERT_EQ(high_product_portable(a, b), expected) << a << " * " << b;
     }
   }
 }

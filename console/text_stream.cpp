@@ -1,0 +1,58 @@
+#include "console/text_stream.h"
+
+#include <algorithm>
+#include <string>
+
+namespace coincidenze {
+namespace {
+
+constexpr char kEndOfText = 0x1A;  // ends a text stream where lines end with CR LF
+
+// Drops the carriage returns of bytes[0 .. size-1] in place and cuts them at the first 0x1A;
+// returns the bytes kept and whether a 0x1A was met.
+std::pair<std::size_t, bool> apply_crlf_input(char* bytes, std::size_t size) {
+  char* const end = std::find(bytes, bytes + size, kEndOfText);
+  char* const kept_end = std::remove(bytes, end, '\r');
+  return {static_cast<std::size_t>(kept_end - bytes), end != bytes + size};
+}
+
+}  // namespace
+
+TextInput::int_type TextInput::underflow() {
+  while (!ended_) {
+    std::size_t got = source_(bytes_.data(), bytes_.size());
+    if (got == 0) {
+      ended_ = true;
+      break;
+    }
+    if (crlf_) {
+      const auto [kept, met_end_of_text] = apply_crlf_input(bytes_.data(), got);
+      got = kept;
+      ended_ = met_end_of_text;
+    }
+    if (got > 0) {
+      setg(bytes_.data(), bytes_.data(), bytes_.data() + got);
+      return traits_type::to_int_type(bytes_[0]);
+    }
+  }
+  return traits_type::eof();
+}
+
+ByteSink text_sink(ByteSink raw, bool crlf_lines) {
+  if (!crlf_lines) {
+    return raw;
+  }
+  return [raw = std::move(raw)](std::string_view text) {
+    std::string lines;
+    lines.reserve(text.size() + 16);
+    for (const char byte : text) {
+      if (byte == '\n') {
+        lines += '\r';
+      }
+      lines += byte;
+    }
+    return raw(lines);
+  };
+}
+
+}  // namespace coincidenze

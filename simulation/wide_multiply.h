@@ -1,0 +1,30 @@
+// The high 64 bits of a 64 x 64-bit product. Compilers that offer a 128-bit integer (GCC, Clang)
+// give it in one instruction; elsewhere it is put together from four 32 x 32-bit products.
+#pragma once
+
+#include <cstdint>
+
+namespace coincidenze {
+
+// floor(a * b / 2^64), from 32-bit halves: a*b = hh*2^64 + (hl + lh)*2^32 + ll.
+constexpr std::uint64_t high_product_portable(std::uint64_t a, std::uint64_t b) {
+  constexpr std::uint64_t kLowHalf = 0xFFFF'FFFF;
+  const std::uint64_t ll = (a & kLowHalf) * (b & kLowHalf);
+  const std::uint64_t hl = (a >> 32) * (b & kLowHalf);
+  const std::uint64_t lh = (a & kLowHalf) * (b >> 32);
+  const std::uint64_t hh = (a >> 32) * (b >> 32);
+  // The middle column: at most 3 * (2^32 - 1), so it cannot overflow.
+  const std::uint64_t middle = (ll >> 32) + (hl & kLowHalf) + (lh & kLowHalf);
+  return hh + (hl >> 32) + (lh >> 32) + (middle >> 32);
+}
+
+constexpr std::uint64_t high_product(std::uint64_t a, std::uint64_t b) {
+#if defined(__SIZEOF_INT128__)
+  __extension__ using UInt128 = unsigned __int128;
+  return static_cast<std::uint64_t>((UInt128{a} * b) >> 64);
+#else
+  return high_product_portable(a, b);
+#endif
+}
+
+}  // namespace coincidenze
