@@ -7,6 +7,10 @@
 #include <optional>
 #include <thread>
 
+#include "simulation/bit_count_kernel.h"
+#include "simulation/conflict_kernel.h"
+#include "simulation/path_choice.h"
+#include "simulation/processor_features.h"
 #include "simulation/replayed_trial.h"
 #include "simulation/trial_kernel.h"
 #include "simulation/trial_loop.h"
@@ -108,6 +112,18 @@ bool tally_stops(std::uint64_t state, const TrialPlan& plan, AffineMap two_steps
   return false;
 }
 
+// Hits among `trials` consecutive trials from `state`, each counted by trial_hits(state).
+template <typename TrialHits>
+std::int32_t count_one_by_one(std::uint64_t state, std::uint64_t trials, AffineMap trial_map,
+                              TrialHits trial_hits) {
+  std::int32_t hits = 0;
+  for (std::uint64_t trial = 0; trial < trials; ++trial) {
+    hits += trial_hits(state) ? 1 : 0;
+    state = apply_map(trial_map, state);
+  }
+  return hits;
+}
+
 // A thread's means of counting trials with a tally of its own.
 template <typename Tally>
 class TallyWorker {
@@ -116,16 +132,18 @@ class TallyWorker {
       : plan_(run.plan), tally_(run.resources, plan_.values, plan_.k, plan_.z) {}
   bool made() const { return tally_.made(); }
 
-  bool trial_hits(std::uint64_t state, RunContext& run) {
+  std::int32_t count_trials(std::uint64_t state, std::uint64_t trials, RunContext& run) {
     // Locals, which the tally's stores cannot alias.
     const TrialPlan plan = plan_;
     const AffineMap two_steps = two_steps_;
-    bool hit = tally_stops(state, plan, two_steps, tally_);
-    if (hit && tally_.full()) {
-      hit = run.spill.trial_hits(state);
-    }
-    tally_.next_trial();
-    return hit;
+    return count_one_by_one(state, trials, plan.trial_map, [&](std::uint64_t start) {
+      bool hit = tally_stops(start, plan, two_steps, tally_);
+      if (hit && tally_.full()) {
+        hit = run.spill.trial_hits(start);
+      }
+      tally_.next_trial();
+      return hit;
+    });
   }
 
  private:
@@ -142,11 +160,11 @@ class ReplayWorker {
       : plan_(run.plan), scratch_(run.resources, plan_, run.replay_entries) {}
   bool made() const { return scratch_.made(); }
 
-  bool trial_hits(std::uint64_t state, RunContext& run) {
-    if (const std::optional<bool> hits = replayed_trial_hits(state, plan_, scratch_)) {
-      return *hits;
-    }
-    return run.spill.trial_hits(state);
+  std::int32_t count_trials(std::uint64_t state, std::uint64_t trials, RunContext& run) {
+    return count_one_by_one(state, trials, plan_.trial_map, [&](std::uint64_t start) {
+      const std::optional<bool> hits = replayed_trial_hits(start, plan_, scratch_);
+      return hits ? *hits : run.spill.trial_hits(start);
+    });
   }
 
  private:
@@ -154,11 +172,25 @@ class ReplayWorker {
   ReplayScratch scratch_;
 };
 
+// A thread's means of counting trials with a kernel that needs no memory of its own.
+template <typename Kernel>
+class KernelWorker {
+ public:
+  KernelWorker(RunContext& run, std::size_t /*seat*/) : kernel_(run.plan) {}
+  static bool made() { return true; }
+
+  std::int32_t count_trials(std::uint64_t state, std::uint64_t trials, RunContext& /*run*/) {
+    return kernel_.count_trials(state, trials);
+  }
+
+ private:
+  Kernel kernel_;
+};
+
 // Runs the worker's first chunk, then chunks from the queue until none is left; their hits.
 template <typename Worker>
 std::int32_t run_chunks(Worker& worker, RunContext& run, std::uint64_t first_chunk) {
   ChunkQueue& queue = run.queue;
-  const AffineMap trial_map = run.plan.trial_map;
   const std::uint64_t trial_steps = run.plan.k;
   const std::uint32_t seed = run.seed;
   std::int32_t hits = 0;
@@ -166,11 +198,7 @@ std::int32_t run_chunks(Worker& worker, RunContext& run, std::uint64_t first_chu
     const std::uint64_t first = queue.trials * chunk / queue.chunks;
     const std::uint64_t end = queue.trials * (chunk + 1) / queue.chunks;
     // Trial t starts t*K steps after the seed.
-    std::uint64_t state = apply_map(steps_map(first * trial_steps), seed);
-    for (std::uint64_t trial = first; trial < end; ++trial) {
-      hits += worker.trial_hits(state, run) ? 1 : 0;
-      state = apply_map(trial_map, state);
-    }
+    hits += worker.count_trials(apply_map(steps_map(first * trial_steps), seed), end - first, run);
   }
   return hits;
 }
@@ -238,6 +266,10 @@ std::optional<Counted> run_workers(RunContext& run, std::uint64_t wanted) {
 std::optional<Counted> run_path(EnginePath path, RunContext& run, std::uint64_t wanted,
                                 const RunShape& shape) {
   switch (path) {
+    case EnginePath::conflict_vector:
+      return run_workers<KernelWorker<ConflictKernel>>(run, wanted);
+    case EnginePath::bit_count:
+      return run_workers<KernelWorker<BitCountKernel>>(run, wanted);
     case EnginePath::repeat_tally:
       return run_workers<TallyWorker<RepeatTally<>>>(run, wanted);
     case EnginePath::direct_tally:
@@ -275,7 +307,7 @@ HitCount count_hits(std::uint32_t seed, const RunShape& shape, std::int32_t* sam
                  {trials, std::min(trials, wanted * kChunksPerThread)},
                  // Trials rarely spill, so their scratch is modest: a quarter of the budget.
                  SpillRoom(resources, run.plan, sample, options.memory_budget / 4)};
-  const PathChoice choice = choose_paths(plan, options.path);
+  const PathChoice choice = choose_paths(plan, options.path, options.processor);
   for (std::size_t index = 0; index < choice.count; ++index) {
     if (const auto counted = run_path(choice.paths[index], run, wanted, shape)) {
       return {counted->hits, choice.paths[index], counted->threads, run.spill.spilled()};

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "simulation/engine_resources.h"
+#include "simulation/processor_features.h"
 #include "simulation/run_shape.h"
 #include "simulation/trial_plan.h"
 
@@ -27,8 +28,9 @@ struct EngineOptions {
   unsigned threads = 1;                              // at most this many; 0 counts as 1
   std::uint64_t draws_per_thread = kDrawsPerThread;  // tests lower it to run tiny shapes on many
   std::size_t memory_budget = kEngineMemoryBudget;
-  EnginePath path = EnginePath::automatic;  // tests force a path
-  ResourceGate* gate = nullptr;             // null grants every request
+  EnginePath path = EnginePath::automatic;             // tests force a path
+  ProcessorFeatures processor = processor_features();  // tests take features away
+  ResourceGate* gate = nullptr;                        // null grants every request
 };
 
 struct HitCount {

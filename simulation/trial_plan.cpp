@@ -6,11 +6,6 @@
 namespace coincidenze {
 namespace {
 
-// Value ranges this small always get a tally indexed by value: 256 KiB, within a core's L2.
-constexpr std::uint32_t kSmallValueRange = std::uint32_t{1} << 16;
-// Trials expected to draw more than this many values are replayed: a hash table for that many
-// distinct values outgrows the caches, and each draw would then wait on memory.
-constexpr double kLongTrialDraws = double(1 << 18);
 // The smallest first prefix worth replaying.
 constexpr std::uint32_t kLeastPrefix = std::uint32_t{1} << 16;
 
@@ -45,34 +40,6 @@ TrialPlan make_plan(const RunShape& shape) {
   const auto first_prefix =
       static_cast<std::uint32_t>(std::min<double>(k, std::max<double>(expected, kLeastPrefix)));
   return {k, z, values, make_fast_remainder(values), steps_map(k), first_prefix};
-}
-
-PathChoice choose_paths(const TrialPlan& plan, EnginePath forced) {
-  using enum EnginePath;
-  PathChoice choice{{}, 0};
-  const auto offer = [&choice](EnginePath path) {
-    const auto tried = choice.paths.begin() + static_cast<std::ptrdiff_t>(choice.count);
-    if (std::find(choice.paths.begin(), tried, path) == tried) {
-      choice.paths[choice.count++] = path;
-    }
-  };
-  if (forced == repeat_tally && plan.z != 2) {
-    forced = direct_tally;
-  }
-  // A trial holds at most K distinct values; a tally indexed by value pays off while |N| is O(K).
-  const bool by_value = plan.values <= kSmallValueRange || plan.values / 2 <= plan.k;
-  const bool long_trials =
-      std::min<double>(plan.k, expected_draws_to_hit(plan.values, plan.z)) > kLongTrialDraws;
-  if (forced != automatic) {
-    offer(forced);
-  } else if (by_value) {
-    offer(plan.z == 2 ? repeat_tally : direct_tally);
-  }
-  offer(long_trials ? replayed : hashed_tally);
-  // Needs the least memory of the counting paths; the sorting loop needs none.
-  offer(replayed);
-  offer(sorting_loop);
-  return choice;
 }
 
 }  // namespace coincidenze

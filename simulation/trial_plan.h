@@ -1,8 +1,7 @@
 // What the engine settles before its first draw: the answer when the shape alone decides it,
-// the plan every trial follows, and which ways of counting may serve the run, best first.
+// and the plan every trial follows.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -15,12 +14,14 @@ namespace coincidenze {
 
 // The ways the engine can count a run's trials. Each gives the sorting loop's hit count.
 enum class EnginePath {
-  automatic,     // chosen from the shape (choose_paths)
-  repeat_tally,  // Z = 2: the trial each value was last seen in, indexed by value
-  direct_tally,  // a count per value, indexed by value
-  hashed_tally,  // counts in a hash table that grows with the trial's distinct values
-  replayed,      // each trial's draws replayed in passes, gathered by value range and counted
-  sorting_loop,  // the straightforward loop on the sample buffer
+  automatic,        // chosen from the shape and the processor (choose_paths)
+  conflict_vector,  // K <= 24, Z = 2 or 3, AVX-512: all draws of a trial in vector lanes
+  bit_count,        // N = 2: a draw is one bit of the state
+  repeat_tally,     // Z = 2: the trial each value was last seen in, indexed by value
+  direct_tally,     // a count per value, indexed by value
+  hashed_tally,     // counts in a hash table that grows with the trial's distinct values
+  replayed,         // each trial's draws replayed in passes, gathered by value range and counted
+  sorting_loop,     // the straightforward loop on the sample buffer
 };
 
 // The hit count when it follows from the shape alone, with no draw: no trials or draws, N = -1,
@@ -56,13 +57,5 @@ TrialPlan make_plan(const RunShape& shape);
 inline std::uint32_t draw_of(std::uint64_t state, FastRemainder reduce) {
   return remainder_of(static_cast<std::uint32_t>(output_of(state)), reduce);
 }
-
-// The paths to try in turn for a run: the first whose memory can be had serves it. A forced
-// path comes first where it is exact for the shape (the repeat tally only for Z = 2).
-struct PathChoice {
-  std::array<EnginePath, 4> paths;
-  std::size_t count;
-};
-PathChoice choose_paths(const TrialPlan& plan, EnginePath forced);
 
 }  // namespace coincidenze

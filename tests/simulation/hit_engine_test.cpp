@@ -7,6 +7,8 @@
 #include <random>
 #include <vector>
 
+#include "simulation/bit_count_kernel.h"
+#include "simulation/conflict_kernel.h"
 #include "simulation/random_source.h"
 #include "simulation/trial_loop.h"
 
@@ -37,13 +39,28 @@ std::string describe(std::uint32_t seed, const RunShape& shape) {
          std::to_string(shape.z);
 }
 
+// Whether the path can count this (unsettled) shape on this processor: the kernels need their
+// shape, and the vector one its instructions.
+bool kernel_runs(EnginePath path, const RunShape& shape) {
+  const TrialPlan plan = make_plan(shape);
+  switch (path) {
+    case EnginePath::conflict_vector:
+      return ConflictKernel::fits(plan) && processor_features().avx512_conflict;
+    case EnginePath::bit_count:
+      return BitCountKernel::fits(plan);
+    default:
+      return true;
+  }
+}
+
 // Every path the shape allows, each on one to three threads that all count trials (a thread
 // per draw is worth it here), must find the sorting loop's count.
 void expect_engine_matches_sorting(std::uint32_t seed, const RunShape& shape) {
   const std::int32_t expected = hits_by_sorting(seed, shape);
   const bool settled = settled_hits(shape).has_value();
   std::vector<EnginePath> paths = {EnginePath::automatic, EnginePath::hashed_tally,
-                                   EnginePath::replayed};
+                                   EnginePath::replayed, EnginePath::conflict_vector,
+                                   EnginePath::bit_count};
   if (value_range(shape.n) <= (1U << 20)) {  // a tally indexed by value fits the budget
     paths.push_back(EnginePath::direct_tally);
     if (shape.z == 2) {
@@ -59,7 +76,7 @@ void expect_engine_matches_sorting(std::uint32_t seed, const RunShape& shape) {
                                 std::to_string(threads);
       EXPECT_EQ(count.hits, expected) << where;
       if (!settled) {
-        if (path != EnginePath::automatic) {
+        if (path != EnginePath::automatic && kernel_runs(path, shape)) {
           EXPECT_EQ(count.path, path) << where;
         }
         EXPECT_EQ(count.threads, std::min<unsigned>(threads, shape.trials)) << where;
@@ -112,6 +129,60 @@ TEST(CountHits, MatchesTheSortingLoopOnEdgeShapes) {
   for (const std::uint32_t seed : {0U, 1U, 0x9630EBE3U}) {
     for (const RunShape& shape : shapes) {
       expect_engine_matches_sorting(seed, shape);
+    }
+  }
+}
+
+// Shapes that reach the edges of the kernels: K across the vector lanes' boundaries (8, 16, 24)
+// and past the conflict kernel's 24, every Z, two values and many, N negative.
+TEST(CountHits, KernelsMatchTheSortingLoopAtTheirEdges) {
+  const std::vector<std::int32_t> sizes = {2, 3, 6, 16, 17, 365, 2147483647, kMinInt, -365, -2};
+  const std::vector<ProcessorFeatures> processors = {processor_features(), ProcessorFeatures{}};
+  for (std::int32_t k = 1; k <= 33; ++k) {
+    for (std::int32_t z = 2; z <= k; ++z) {
+      for (const std::int32_t n : sizes) {
+        const RunShape shape{40, n, k, z};
+        const std::uint32_t seed = static_cast<std::uint32_t>(k * 1000 + z);
+        const std::int32_t expected = hits_by_sorting(seed, shape);
+        for (const EnginePath path :
+             {EnginePath::automatic, EnginePath::conflict_vector, EnginePath::bit_count}) {
+          for (const ProcessorFeatures& processor : processors) {
+            const HitCount count = engine_count(
+                seed, shape,
+                {.threads = 3, .draws_per_thread = 1, .path = path, .processor = processor});
+            ASSERT_EQ(count.hits, expected)
+                << describe(seed, shape) << " path " << static_cast<int>(path)
+                << (processor.avx512_conflict ? " avx512" : " portable");
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(ConflictKernel, VectorRemainderAgreesWithPlainRemainder) {
+  if (!processor_features().avx512_conflict) {
+    GTEST_SKIP() << "this processor has no AVX-512 conflict detection";
+  }
+  // Both ends of the outputs in full, and a dense sample between them.
+  std::vector<std::uint32_t> outputs;
+  constexpr std::uint32_t kEnd = 1U << 20;
+  for (std::uint32_t r = 0; r < kEnd; ++r) {
+    outputs.push_back(r);
+    outputs.push_back(2147483647U - r);
+  }
+  for (std::uint32_t r = kEnd; r < 2147483648U - kEnd; r += 1009) {
+    outputs.push_back(r);
+  }
+  outputs.resize(outputs.size() / 8 * 8);
+  std::vector<std::uint32_t> draws(outputs.size());
+  for (const std::int32_t n : {2, 3, 6, 7, 16, 17, 365, 100000, 1000000, 1000003, (1 << 30) - 1,
+                               (1 << 30) + 1, 2147483647, kMinInt}) {
+    const ConflictKernel kernel(make_plan({1, n, 2, 2}));
+    kernel.remainders(outputs.data(), draws.data(), outputs.size());
+    const std::uint32_t values = value_range(n);
+    for (std::size_t index = 0; index < outputs.size(); ++index) {
+      ASSERT_EQ(draws[index], outputs[index] % values) << "r " << outputs[index] << " N " << n;
     }
   }
 }

@@ -1,0 +1,16 @@
+// What the processor offers beyond plain x86-64, asked at run time, so that one build runs on
+// every processor and uses special instructions only where they exist.
+#pragma once
+
+namespace coincidenze {
+
+struct ProcessorFeatures {
+  // AVX-512 Foundation, Doubleword and Quadword, and Conflict Detection, with the operating
+  // system saving their registers.
+  bool avx512_conflict = false;
+};
+
+// Asked of the processor once and remembered.
+ProcessorFeatures processor_features();
+
+}  // namespace coincidenze
