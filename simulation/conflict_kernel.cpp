@@ -20,35 +20,28 @@ ConflictKernel::ConflictKernel(const TrialPlan& plan) : plan_(plan), lanes_() {
     lanes_.increments[draw] = map.increment;
   }
   lanes_.divisor = plan.values;
-  lanes_.inverse = 1.0 / plan.values;
+  lanes_.inverse = 1.0 / plan.values * (1.0 + 0x1p-50);
 }
 
 #if defined(COINCIDENZE_HAS_AVX512_KERNEL)
 namespace {
 
-// r - N * trunc(r / N) for eight 31-bit r: the quotient from the rounded inverse is off by at
-// most one (|r / N| < 2^31 carries an error below 2^-21), the product and difference are exact
-// in double precision, and one correction each way puts the remainder in 0 .. N-1.
-COINCIDENZE_AVX512 inline __m256i remainders_of(__m256i outputs, __m512d divisor, __m512d inverse) {
-  const __m512d r = _mm512_cvtepi32_pd(outputs);
+// r mod N for eight 31-bit r held in double lanes: with the inverse a hair above 1/N (see
+// Lanes::inverse), trunc(r * inverse) is exactly trunc(r / N), and the fused multiply-subtract
+// r - N * q is exact.
+COINCIDENZE_AVX512 inline __m256i remainders_of(__m512d r, __m512d divisor, __m512d inverse) {
   const __m512d quotient =
       _mm512_roundscale_pd(_mm512_mul_pd(r, inverse), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
-  __m512d remainder = _mm512_fnmadd_pd(quotient, divisor, r);
-  const __m512d zero = _mm512_setzero_pd();
-  remainder = _mm512_mask_add_pd(remainder, _mm512_cmp_pd_mask(remainder, zero, _CMP_LT_OQ),
-                                 remainder, divisor);
-  remainder = _mm512_mask_sub_pd(remainder, _mm512_cmp_pd_mask(remainder, divisor, _CMP_GE_OQ),
-                                 remainder, divisor);
-  return _mm512_cvttpd_epi32(remainder);
+  return _mm512_cvttpd_epi32(_mm512_fnmadd_pd(quotient, divisor, r));
 }
 
-// The draws of steps j+1 .. j+8 after `start`, for the lane maps of those steps.
+// The draws of steps j+1 .. j+8 after `start`, for the lane maps of those steps: each state's
+// bits 32..62, shifted into place and converted to double, then reduced.
 COINCIDENZE_AVX512 inline __m256i draws_of(__m512i start, __m512i multipliers, __m512i increments,
                                            __m512d divisor, __m512d inverse) {
   const __m512i states = _mm512_add_epi64(_mm512_mullo_epi64(start, multipliers), increments);
-  const __m256i outputs = _mm256_and_si256(_mm512_cvtepi64_epi32(_mm512_srli_epi64(states, 32)),
-                                           _mm256_set1_epi32(0x7FFF'FFFF));
-  return remainders_of(outputs, divisor, inverse);
+  const __m512i outputs = _mm512_srli_epi64(_mm512_slli_epi64(states, 1), 33);
+  return remainders_of(_mm512_cvtepi64_pd(outputs), divisor, inverse);
 }
 
 COINCIDENZE_AVX512 inline __m512i joined(__m256i low, __m256i high) {
@@ -68,7 +61,8 @@ COINCIDENZE_AVX512 inline bool marked(__m512i conflicts, __mmask16 lanes) {
   }
 }
 
-// Draws past K hold the negative fillers -1, -2, ...: equal to nothing, they mark nothing.
+// Draws past K fill the top lanes of their vectors: no valid lane comes after them, so they are
+// never among a valid lane's earlier draws, and only the valid lanes are tested.
 template <int Vectors, int Z>
 COINCIDENZE_AVX512 std::int32_t count_with_conflicts(std::uint64_t state, std::uint64_t trials,
                                                      const ConflictKernel::Lanes& lanes,
@@ -81,38 +75,29 @@ COINCIDENZE_AVX512 std::int32_t count_with_conflicts(std::uint64_t state, std::u
   }
   const __m512d divisor = _mm512_set1_pd(lanes.divisor);
   const __m512d inverse = _mm512_set1_pd(lanes.inverse);
-  const __m512i fillers =
-      _mm512_sub_epi32(_mm512_set1_epi32(-1),
-                       _mm512_set_epi32(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0));
-  const __m512i late_fillers = _mm512_sub_epi32(fillers, _mm512_set1_epi32(16));
   // Draws 0-15 in `first`; draws 16-23 ride in the high half of `with_low` and `with_high`.
   const auto first_valid = static_cast<__mmask16>(k >= 16 ? 0xFFFF : (1U << k) - 1);
-  const auto late_valid =
-      static_cast<__mmask16>(k > 16 ? 0xFF | (((1U << (k - 16)) - 1) << 8) : 0xFF);
+  const auto late_valid = static_cast<__mmask16>(k > 16 ? ((1U << (k - 16)) - 1) << 8 : 0);
   std::int32_t hits = 0;
   for (std::uint64_t trial = 0; trial < trials; ++trial) {
     const __m512i start = _mm512_set1_epi64(static_cast<long long>(state));
     const __m256i draws0 = draws_of(start, multipliers[0], increments[0], divisor, inverse);
-    __m256i draws1 = _mm256_setzero_si256();  // replaced by fillers when K <= 8
+    __m256i draws1 = draws0;  // lanes past K, never tested, when K <= 8
     if constexpr (Vectors >= 2) {
       draws1 = draws_of(start, multipliers[1], increments[1], divisor, inverse);
     }
-    const __m512i first = _mm512_mask_blend_epi32(first_valid, fillers, joined(draws0, draws1));
-    bool hit = marked<Z>(_mm512_conflict_epi32(first), 0xFFFF);
+    const __m512i first = joined(draws0, draws1);
+    bool hit = marked<Z>(_mm512_conflict_epi32(first), first_valid);
     if constexpr (Vectors == 3) {
       const __m256i draws2 = draws_of(start, multipliers[2], increments[2], divisor, inverse);
-      const __m512i with_low =
-          _mm512_mask_blend_epi32(late_valid, late_fillers, joined(draws0, draws2));
-      const __m512i with_high =
-          _mm512_mask_blend_epi32(late_valid, late_fillers, joined(draws1, draws2));
-      const __m512i low_conflicts = _mm512_conflict_epi32(with_low);
-      const __m512i high_conflicts = _mm512_conflict_epi32(with_high);
+      const __m512i low_conflicts = _mm512_conflict_epi32(joined(draws0, draws2));
+      const __m512i high_conflicts = _mm512_conflict_epi32(joined(draws1, draws2));
       // For draws 16-23: bits 0-7 the equal draws among 0-7, bits 8-15 among 16-23, and
       // bits 16-23 among 8-15.
       const __m512i all_earlier = _mm512_or_si512(
           low_conflicts,
           _mm512_slli_epi32(_mm512_and_si512(high_conflicts, _mm512_set1_epi32(0xFF)), 16));
-      hit = hit | marked<Z>(all_earlier, 0xFF00);
+      hit = hit | marked<Z>(all_earlier, late_valid);
     }
     hits += hit ? 1 : 0;
     state = apply_map(trial_map, state);
@@ -146,7 +131,7 @@ COINCIDENZE_AVX512 void ConflictKernel::remainders(const std::uint32_t* outputs,
   for (std::size_t index = 0; index + 8 <= count; index += 8) {
     const __m256i some = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(outputs + index));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(draws + index),
-                        remainders_of(some, divisor, inverse));
+                        remainders_of(_mm512_cvtepi32_pd(some), divisor, inverse));
   }
 }
 
