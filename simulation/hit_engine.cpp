@@ -6,12 +6,14 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <type_traits>
 
 #include "simulation/bit_count_kernel.h"
 #include "simulation/conflict_kernel.h"
 #include "simulation/path_choice.h"
 #include "simulation/processor_features.h"
 #include "simulation/replayed_trial.h"
+#include "simulation/seen_bits_kernel.h"
 #include "simulation/trial_kernel.h"
 #include "simulation/trial_loop.h"
 #include "simulation/value_tally.h"
@@ -172,18 +174,33 @@ class ReplayWorker {
   ReplayScratch scratch_;
 };
 
-// A thread's means of counting trials with a kernel that needs no memory of its own.
+// A thread's means of counting trials with a kernel of its own, which may take memory.
 template <typename Kernel>
 class KernelWorker {
  public:
-  KernelWorker(RunContext& run, std::size_t /*seat*/) : kernel_(run.plan) {}
-  static bool made() { return true; }
+  KernelWorker(RunContext& run, std::size_t /*seat*/) : kernel_(make(run)) {}
+  bool made() const {
+    if constexpr (kTakesMemory) {
+      return kernel_.made();
+    }
+    return true;
+  }
 
   std::int32_t count_trials(std::uint64_t state, std::uint64_t trials, RunContext& /*run*/) {
     return kernel_.count_trials(state, trials);
   }
 
  private:
+  static constexpr bool kTakesMemory =
+      std::is_constructible_v<Kernel, const TrialPlan&, EngineResources&>;
+  static Kernel make(RunContext& run) {
+    if constexpr (kTakesMemory) {
+      return Kernel(run.plan, run.resources);
+    } else {
+      return Kernel(run.plan);
+    }
+  }
+
   Kernel kernel_;
 };
 
@@ -270,6 +287,8 @@ std::optional<Counted> run_path(EnginePath path, RunContext& run, std::uint64_t 
       return run_workers<KernelWorker<ConflictKernel>>(run, wanted);
     case EnginePath::bit_count:
       return run_workers<KernelWorker<BitCountKernel>>(run, wanted);
+    case EnginePath::seen_bits:
+      return run_workers<KernelWorker<SeenBitsKernel>>(run, wanted);
     case EnginePath::repeat_tally:
       return run_workers<TallyWorker<RepeatTally<>>>(run, wanted);
     case EnginePath::direct_tally:

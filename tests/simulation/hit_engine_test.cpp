@@ -10,6 +10,7 @@
 #include "simulation/bit_count_kernel.h"
 #include "simulation/conflict_kernel.h"
 #include "simulation/random_source.h"
+#include "simulation/seen_bits_kernel.h"
 #include "simulation/trial_loop.h"
 
 namespace coincidenze {
@@ -48,6 +49,8 @@ bool kernel_runs(EnginePath path, const RunShape& shape) {
       return ConflictKernel::fits(plan) && processor_features().avx512_conflict;
     case EnginePath::bit_count:
       return BitCountKernel::fits(plan);
+    case EnginePath::seen_bits:
+      return SeenBitsKernel::fits(plan);
     default:
       return true;
   }
@@ -59,8 +62,8 @@ void expect_engine_matches_sorting(std::uint32_t seed, const RunShape& shape) {
   const std::int32_t expected = hits_by_sorting(seed, shape);
   const bool settled = settled_hits(shape).has_value();
   std::vector<EnginePath> paths = {EnginePath::automatic, EnginePath::hashed_tally,
-                                   EnginePath::replayed, EnginePath::conflict_vector,
-                                   EnginePath::bit_count};
+                                   EnginePath::replayed,  EnginePath::conflict_vector,
+                                   EnginePath::bit_count, EnginePath::seen_bits};
   if (value_range(shape.n) <= (1U << 20)) {  // a tally indexed by value fits the budget
     paths.push_back(EnginePath::direct_tally);
     if (shape.z == 2) {
