@@ -39,12 +39,8 @@ bool BitCountKernel::trial_hits(std::uint64_t state) const {
 }
 
 std::int32_t BitCountKernel::count_trials(std::uint64_t state, std::uint64_t trials) const {
-  std::int32_t hits = 0;
-  for (std::uint64_t trial = 0; trial < trials; ++trial) {
-    hits += trial_hits(state) ? 1 : 0;
-    state = apply_map(plan_.trial_map, state);
-  }
-  return hits;
+  return count_each_trial(state, trials, plan_.trial_map,
+                          [this](std::uint64_t start) { return trial_hits(start); });
 }
 
 }  // namespace coincidenze

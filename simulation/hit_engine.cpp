@@ -14,6 +14,7 @@
 #include "simulation/processor_features.h"
 #include "simulation/replayed_trial.h"
 #include "simulation/seen_bits_kernel.h"
+#include "simulation/tally_trial.h"
 #include "simulation/trial_kernel.h"
 #include "simulation/trial_loop.h"
 #include "simulation/value_tally.h"
@@ -94,38 +95,6 @@ struct RunContext {
   SpillRoom spill;
 };
 
-// Whether the tally stopped the trial that starts from `state`: a hit, or a full tally. The
-// draws alternate between two generator chains that each take two steps at a time, so that
-// consecutive draws do not wait on each other's multiplication.
-template <typename Tally>
-bool tally_stops(std::uint64_t state, const TrialPlan& plan, AffineMap two_steps, Tally& tally) {
-  std::uint64_t odd_draw = step_state(state);
-  std::uint64_t even_draw = step_state(odd_draw);
-  for (std::uint32_t drawn = 0; drawn < plan.k; drawn += 2) {
-    if (tally.add(draw_of(odd_draw, plan.reduce))) {
-      return true;
-    }
-    if (drawn + 1 < plan.k && tally.add(draw_of(even_draw, plan.reduce))) {
-      return true;
-    }
-    odd_draw = apply_map(two_steps, odd_draw);
-    even_draw = apply_map(two_steps, even_draw);
-  }
-  return false;
-}
-
-// Hits among `trials` consecutive trials from `state`, each counted by trial_hits(state).
-template <typename TrialHits>
-std::int32_t count_one_by_one(std::uint64_t state, std::uint64_t trials, AffineMap trial_map,
-                              TrialHits trial_hits) {
-  std::int32_t hits = 0;
-  for (std::uint64_t trial = 0; trial < trials; ++trial) {
-    hits += trial_hits(state) ? 1 : 0;
-    state = apply_map(trial_map, state);
-  }
-  return hits;
-}
-
 // A thread's means of counting trials with a tally of its own.
 template <typename Tally>
 class TallyWorker {
@@ -138,7 +107,7 @@ class TallyWorker {
     // Locals, which the tally's stores cannot alias.
     const TrialPlan plan = plan_;
     const AffineMap two_steps = two_steps_;
-    return count_one_by_one(state, trials, plan.trial_map, [&](std::uint64_t start) {
+    return count_each_trial(state, trials, plan.trial_map, [&](std::uint64_t start) {
       bool hit = tally_stops(start, plan, two_steps, tally_);
       if (hit && tally_.full()) {
         hit = run.spill.trial_hits(start);
@@ -163,7 +132,7 @@ class ReplayWorker {
   bool made() const { return scratch_.made(); }
 
   std::int32_t count_trials(std::uint64_t state, std::uint64_t trials, RunContext& run) {
-    return count_one_by_one(state, trials, plan_.trial_map, [&](std::uint64_t start) {
+    return count_each_trial(state, trials, plan_.trial_map, [&](std::uint64_t start) {
       const std::optional<bool> hits = replayed_trial_hits(start, plan_, scratch_);
       return hits ? *hits : run.spill.trial_hits(start);
     });

@@ -75,12 +75,8 @@ bool SeenBitsKernel::trial_hits(std::uint64_t state) {
 }
 
 std::int32_t SeenBitsKernel::count_trials(std::uint64_t state, std::uint64_t trials) {
-  std::int32_t hits = 0;
-  for (std::uint64_t trial = 0; trial < trials; ++trial) {
-    hits += trial_hits(state) ? 1 : 0;
-    state = apply_map(plan_.trial_map, state);
-  }
-  return hits;
+  return count_each_trial(state, trials, plan_.trial_map,
+                          [this](std::uint64_t start) { return trial_hits(start); });
 }
 
 }  // namespace coincidenze

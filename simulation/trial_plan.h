@@ -59,4 +59,17 @@ inline std::uint32_t draw_of(std::uint64_t state, FastRemainder reduce) {
   return remainder_of(static_cast<std::uint32_t>(output_of(state)), reduce);
 }
 
+// Hits among `trials` consecutive trials, the first starting from `state`, each found by
+// trial_hits(start state).
+template <typename TrialHits>
+std::int32_t count_each_trial(std::uint64_t state, std::uint64_t trials, AffineMap trial_map,
+                              TrialHits trial_hits) {
+  std::int32_t hits = 0;
+  for (std::uint64_t trial = 0; trial < trials; ++trial) {
+    hits += trial_hits(state) ? 1 : 0;
+    state = apply_map(trial_map, state);
+  }
+  return hits;
+}
+
 }  // namespace coincidenze

@@ -1,7 +1,8 @@
 // The sorting loop against the hit engine over a matrix of shapes, in one binary so that their
 // ratio is measured in one run. Each iteration is a whole run of the row's trials; the counter
-// "time_per_trial" is in seconds. Before timing, each engine benchmark checks its hit count
-// against the sorting loop's and stops with an error when they differ.
+// "time_per_trial" is in seconds, the label names the engine's path. Before timing, each engine
+// benchmark checks its hit count against the sorting loop's and stops with an error when they
+// differ.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -72,12 +73,37 @@ void BM_SortingLoop(benchmark::State& state) {
   report(state, row, hits);
 }
 
-void BM_Engine(benchmark::State& state) {
+const char* path_name(EnginePath path) {
+  switch (path) {
+    case EnginePath::conflict_vector:
+      return "conflict_vector";
+    case EnginePath::bit_count:
+      return "bit_count";
+    case EnginePath::seen_bits:
+      return "seen_bits";
+    case EnginePath::repeat_tally:
+      return "repeat_tally";
+    case EnginePath::direct_tally:
+      return "direct_tally";
+    case EnginePath::hashed_tally:
+      return "hashed_tally";
+    case EnginePath::replayed:
+      return "replayed";
+    case EnginePath::sorting_loop:
+      return "sorting_loop";
+    default:
+      return "settled";
+  }
+}
+
+// The engine on the row with `options`, its path as the label.
+void run_engine(benchmark::State& state, const EngineOptions& options) {
   const Row row = kMatrix[static_cast<std::size_t>(state.range(0))];
-  const EngineOptions options{.threads = static_cast<unsigned>(state.range(1))};
   std::vector<std::int32_t> sample = sample_for(row);
   const std::int32_t expected = hits_by_sorting(row);
-  std::int32_t hits = count_hits(kSeed, shape_of(row), sample.data(), options).hits;
+  const HitCount first = count_hits(kSeed, shape_of(row), sample.data(), options);
+  std::int32_t hits = first.hits;
+  state.SetLabel(path_name(first.path));
   if (hits != expected) {
     state.SkipWithError(
         ("engine counted " + std::to_string(hits) + ", sorting loop " + std::to_string(expected))
@@ -89,6 +115,16 @@ void BM_Engine(benchmark::State& state) {
     benchmark::DoNotOptimize(hits);
   }
   report(state, row, hits);
+}
+
+void BM_Engine(benchmark::State& state) {
+  run_engine(state, {.threads = static_cast<unsigned>(state.range(1))});
+}
+
+// The same with no special instructions: the path a processor without AVX-512 takes.
+void BM_EnginePortable(benchmark::State& state) {
+  run_engine(state,
+             {.threads = static_cast<unsigned>(state.range(1)), .processor = ProcessorFeatures{}});
 }
 
 void matrix_rows(benchmark::internal::Benchmark* benchmark) {
@@ -107,6 +143,10 @@ void matrix_rows_and_threads(benchmark::internal::Benchmark* benchmark) {
 
 BENCHMARK(BM_SortingLoop)->Apply(matrix_rows)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Engine)->Apply(matrix_rows_and_threads)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EnginePortable)
+    ->Apply(matrix_rows_and_threads)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace coincidenze
