@@ -13,6 +13,8 @@
 #include <thread>
 #include <utility>
 
+#include "simulation/memory_advice.h"
+
 namespace coincidenze {
 
 // Asked before every allocation and every thread start of the engine; the default grants all.
@@ -73,10 +75,13 @@ class BudgetedArray {
     if (!resources.gate->may_allocate(bytes) || !resources.budget.reserve(bytes)) {
       return;
     }
-    void* memory = ::operator new(bytes, kAlignment, std::nothrow);
+    void* memory = ::operator new(bytes, alignment_for(bytes), std::nothrow);
     if (memory == nullptr) {
       resources.budget.release(bytes);
       return;
+    }
+    if (bytes >= kLargeArrayBytes) {
+      advise_large_pages(memory, bytes);
     }
     data_ = static_cast<T*>(memory);
     if (initial == Initial::zeroed) {
@@ -103,14 +108,19 @@ class BudgetedArray {
   std::size_t size() const { return size_; }
 
  private:
-  static constexpr std::align_val_t kAlignment{std::max(kCacheLineBytes, alignof(T))};
+  // Arrays of this size or more start on a large-page boundary.
+  static constexpr std::size_t kLargeArrayBytes = 2 * kLargePageBytes;
+  static std::align_val_t alignment_for(std::size_t bytes) {
+    return std::align_val_t{bytes >= kLargeArrayBytes ? kLargePageBytes
+                                                      : std::max(kCacheLineBytes, alignof(T))};
+  }
   static std::size_t padded_bytes(std::size_t size) {
     return (size * sizeof(T) + kCacheLineBytes - 1) / kCacheLineBytes * kCacheLineBytes;
   }
   void give_back() {
     if (data_ != nullptr) {
       std::destroy_n(data_, size_);
-      ::operator delete(data_, kAlignment);
+      ::operator delete(data_, alignment_for(padded_bytes(size_)));
       resources_->budget.release(padded_bytes(size_));
     }
     data_ = nullptr;
