@@ -10,6 +10,7 @@
 
 #include "simulation/bit_count_kernel.h"
 #include "simulation/conflict_kernel.h"
+#include "simulation/packed_count_kernel.h"
 #include "simulation/path_choice.h"
 #include "simulation/processor_features.h"
 #include "simulation/replayed_trial.h"
@@ -256,6 +257,8 @@ std::optional<Counted> run_path(EnginePath path, RunContext& run, std::uint64_t 
       return run_workers<KernelWorker<ConflictKernel>>(run, wanted);
     case EnginePath::bit_count:
       return run_workers<KernelWorker<BitCountKernel>>(run, wanted);
+    case EnginePath::packed_count:
+      return run_workers<KernelWorker<PackedCountKernel>>(run, wanted);
     case EnginePath::seen_bits:
       return run_workers<KernelWorker<SeenBitsKernel>>(run, wanted);
     case EnginePath::repeat_tally:

@@ -4,6 +4,7 @@
 
 #include "simulation/bit_count_kernel.h"
 #include "simulation/conflict_kernel.h"
+#include "simulation/packed_count_kernel.h"
 #include "simulation/seen_bits_kernel.h"
 
 namespace coincidenze {
@@ -28,6 +29,7 @@ struct Kernel {
 constexpr std::array kKernels = {
     Kernel{EnginePath::conflict_vector, ConflictKernel::fits, has_avx512_conflict},
     Kernel{EnginePath::bit_count, BitCountKernel::fits, always},
+    Kernel{EnginePath::packed_count, PackedCountKernel::fits, always},
     Kernel{EnginePath::seen_bits, SeenBitsKernel::fits, always},
 };
 

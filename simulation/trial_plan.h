@@ -17,6 +17,7 @@ enum class EnginePath {
   automatic,        // chosen from the shape and the processor (choose_paths)
   conflict_vector,  // K <= 24, Z = 2 or 3, AVX-512: all draws of a trial in vector lanes
   bit_count,        // N = 2: a draw is one bit of the state
+  packed_count,     // N <= 16, small Z and K: a trial's counts in 4-bit fields of one word
   seen_bits,        // Z = 2 over many values: a bit per value seen, or a filter on its low bits
   repeat_tally,     // Z = 2: the trial each value was last seen in, indexed by value
   direct_tally,     // a count per value, indexed by value

@@ -79,6 +79,8 @@ const char* path_name(EnginePath path) {
       return "conflict_vector";
     case EnginePath::bit_count:
       return "bit_count";
+    case EnginePath::packed_count:
+      return "packed_count";
     case EnginePath::seen_bits:
       return "seen_bits";
     case EnginePath::repeat_tally:

@@ -9,6 +9,7 @@
 
 #include "simulation/bit_count_kernel.h"
 #include "simulation/conflict_kernel.h"
+#include "simulation/packed_count_kernel.h"
 #include "simulation/random_source.h"
 #include "simulation/seen_bits_kernel.h"
 #include "simulation/trial_loop.h"
@@ -49,6 +50,8 @@ bool kernel_runs(EnginePath path, const RunShape& shape) {
       return ConflictKernel::fits(plan) && processor_features().avx512_conflict;
     case EnginePath::bit_count:
       return BitCountKernel::fits(plan);
+    case EnginePath::packed_count:
+      return PackedCountKernel::fits(plan);
     case EnginePath::seen_bits:
       return SeenBitsKernel::fits(plan);
     default:
@@ -63,7 +66,8 @@ void expect_engine_matches_sorting(std::uint32_t seed, const RunShape& shape) {
   const bool settled = settled_hits(shape).has_value();
   std::vector<EnginePath> paths = {EnginePath::automatic, EnginePath::hashed_tally,
                                    EnginePath::replayed,  EnginePath::conflict_vector,
-                                   EnginePath::bit_count, EnginePath::seen_bits};
+                                   EnginePath::bit_count, EnginePath::packed_count,
+                                   EnginePath::seen_bits};
   if (value_range(shape.n) <= (1U << 20)) {  // a tally indexed by value fits the budget
     paths.push_back(EnginePath::direct_tally);
     if (shape.z == 2) {
@@ -137,25 +141,32 @@ TEST(CountHits, MatchesTheSortingLoopOnEdgeShapes) {
 }
 
 // Shapes that reach the edges of the kernels: K across the vector lanes' boundaries (8, 16, 24)
-// and past the conflict kernel's 24, every Z, two values and many, N negative.
+// and past the conflict kernel's 24, every Z, two values and many, N negative. On one thread the
+// 300 trials come in 64 chunks of about 5, which reach the kernels' trials taken side by side;
+// on three, chunks of one or two trials run on every thread.
 TEST(CountHits, KernelsMatchTheSortingLoopAtTheirEdges) {
   const std::vector<std::int32_t> sizes = {2, 3, 6, 16, 17, 365, 2147483647, kMinInt, -365, -2};
   const std::vector<ProcessorFeatures> processors = {processor_features(), ProcessorFeatures{}};
   for (std::int32_t k = 1; k <= 33; ++k) {
     for (std::int32_t z = 2; z <= k; ++z) {
       for (const std::int32_t n : sizes) {
-        const RunShape shape{40, n, k, z};
+        const RunShape shape{300, n, k, z};
         const std::uint32_t seed = static_cast<std::uint32_t>(k * 1000 + z);
         const std::int32_t expected = hits_by_sorting(seed, shape);
-        for (const EnginePath path :
-             {EnginePath::automatic, EnginePath::conflict_vector, EnginePath::bit_count}) {
+        for (const EnginePath path : {EnginePath::automatic, EnginePath::conflict_vector,
+                                      EnginePath::bit_count, EnginePath::packed_count}) {
           for (const ProcessorFeatures& processor : processors) {
-            const HitCount count = engine_count(
-                seed, shape,
-                {.threads = 3, .draws_per_thread = 1, .path = path, .processor = processor});
-            ASSERT_EQ(count.hits, expected)
-                << describe(seed, shape) << " path " << static_cast<int>(path)
-                << (processor.avx512_conflict ? " avx512" : " portable");
+            for (const unsigned threads : {1U, 3U}) {
+              const HitCount count = engine_count(seed, shape,
+                                                  {.threads = threads,
+                                                   .draws_per_thread = 1,
+                                                   .path = path,
+                                                   .processor = processor});
+              ASSERT_EQ(count.hits, expected)
+                  << describe(seed, shape) << " path " << static_cast<int>(path)
+                  << (processor.avx512_conflict ? " avx512" : " portable") << " threads "
+                  << threads;
+            }
           }
         }
       }
