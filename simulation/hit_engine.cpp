@@ -6,7 +6,6 @@
 #include <mutex>
 #include <optional>
 #include <thread>
-#include <type_traits>
 
 #include "simulation/bit_count_kernel.h"
 #include "simulation/conflict_kernel.h"
@@ -14,7 +13,6 @@
 #include "simulation/path_choice.h"
 #include "simulation/processor_features.h"
 #include "simulation/replayed_trial.h"
-#include "simulation/seen_bits_kernel.h"
 #include "simulation/tally_trial.h"
 #include "simulation/trial_kernel.h"
 #include "simulation/trial_loop.h"
@@ -37,10 +35,9 @@ struct ChunkQueue {
 
 // The reference kernel on the sample buffer, for one trial from an explicit start state.
 bool sorted_trial_hits(std::uint64_t state, const TrialPlan& plan, std::int32_t* sample) {
-  for (std::uint32_t index = 0; index < plan.k; ++index) {
-    state = step_state(state);
-    sample[index] = static_cast<std::int32_t>(draw_of(state, plan.reduce));
-  }
+  std::int32_t* next = sample;
+  for_each_draw(state, plan, plan.k,
+                [&next](std::uint32_t draw) { *next++ = static_cast<std::int32_t>(draw); });
   const auto k = static_cast<std::int32_t>(plan.k);
   partition_sort(0, k - 1, sample);
   return has_equal_run(static_cast<std::int32_t>(plan.z), k, sample);
@@ -144,33 +141,18 @@ class ReplayWorker {
   ReplayScratch scratch_;
 };
 
-// A thread's means of counting trials with a kernel of its own, which may take memory.
+// A thread's means of counting trials with a kernel of its own, which needs no memory.
 template <typename Kernel>
 class KernelWorker {
  public:
-  KernelWorker(RunContext& run, std::size_t /*seat*/) : kernel_(make(run)) {}
-  bool made() const {
-    if constexpr (kTakesMemory) {
-      return kernel_.made();
-    }
-    return true;
-  }
+  KernelWorker(RunContext& run, std::size_t /*seat*/) : kernel_(run.plan) {}
+  static bool made() { return true; }
 
   std::int32_t count_trials(std::uint64_t state, std::uint64_t trials, RunContext& /*run*/) {
     return kernel_.count_trials(state, trials);
   }
 
  private:
-  static constexpr bool kTakesMemory =
-      std::is_constructible_v<Kernel, const TrialPlan&, EngineResources&>;
-  static Kernel make(RunContext& run) {
-    if constexpr (kTakesMemory) {
-      return Kernel(run.plan, run.resources);
-    } else {
-      return Kernel(run.plan);
-    }
-  }
-
   Kernel kernel_;
 };
 
@@ -260,7 +242,7 @@ std::optional<Counted> run_path(EnginePath path, RunContext& run, std::uint64_t 
     case EnginePath::packed_count:
       return run_workers<KernelWorker<PackedCountKernel>>(run, wanted);
     case EnginePath::seen_bits:
-      return run_workers<KernelWorker<SeenBitsKernel>>(run, wanted);
+      return run_workers<TallyWorker<SeenBitsTally>>(run, wanted);
     case EnginePath::repeat_tally:
       return run_workers<TallyWorker<RepeatTally<>>>(run, wanted);
     case EnginePath::direct_tally:

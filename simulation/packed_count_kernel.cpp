@@ -20,10 +20,8 @@ PackedCountKernel::PackedCountKernel(const TrialPlan& plan)
 
 bool PackedCountKernel::trial_hits(std::uint64_t state) const {
   std::uint64_t counts = 0;
-  for (std::uint32_t drawn = 0; drawn < plan_.k; ++drawn) {
-    state = step_state(state);
-    counts += std::uint64_t{1} << (4 * draw_of(state, plan_.reduce));
-  }
+  for_each_draw(state, plan_, plan_.k,
+                [&counts](std::uint32_t draw) { counts += std::uint64_t{1} << (4 * draw); });
   return ((counts + bias_) & kTopBits) != 0;
 }
 

@@ -5,18 +5,20 @@
 #include "simulation/bit_count_kernel.h"
 #include "simulation/conflict_kernel.h"
 #include "simulation/packed_count_kernel.h"
-#include "simulation/seen_bits_kernel.h"
+#include "simulation/value_tally.h"
 
 namespace coincidenze {
 namespace {
 
-// Value ranges this small always get a tally indexed by value: 256 KiB, within a core's L2.
-constexpr std::uint32_t kSmallValueRange = std::uint32_t{1} << 16;
 // Trials expected to draw more than this many values are replayed: a hash table for that many
 // distinct values outgrows the caches, and each draw would then wait on memory.
 constexpr double kLongTrialDraws = double(1 << 18);
 
 bool always(const ProcessorFeatures& /*processor*/) { return true; }
+// Smaller ranges have the repeat tally, a word per value, which needs no clearing.
+bool seen_bits_fit(const TrialPlan& plan) {
+  return plan.values > kSmallValueRange && SeenBitsTally::serves(plan.values, plan.k, plan.z);
+}
 bool has_avx512_conflict(const ProcessorFeatures& processor) { return processor.avx512_conflict; }
 
 struct Kernel {
@@ -30,7 +32,7 @@ constexpr std::array kKernels = {
     Kernel{EnginePath::conflict_vector, ConflictKernel::fits, has_avx512_conflict},
     Kernel{EnginePath::bit_count, BitCountKernel::fits, always},
     Kernel{EnginePath::packed_count, PackedCountKernel::fits, always},
-    Kernel{EnginePath::seen_bits, SeenBitsKernel::fits, always},
+    Kernel{EnginePath::seen_bits, seen_bits_fit, always},
 };
 
 bool kernel_serves(EnginePath path, const TrialPlan& plan, const ProcessorFeatures& processor) {

@@ -20,15 +20,6 @@ std::uint32_t ranges_for(std::uint32_t length) {
                     ReplayScratch::kMostRanges);
 }
 
-// Calls visit(value) for each of the first `length` draws of the trial from `state`.
-template <typename Visit>
-void replay(std::uint64_t state, const TrialPlan& plan, std::uint32_t length, Visit visit) {
-  for (std::uint32_t index = 0; index < length; ++index) {
-    state = step_state(state);
-    visit(draw_of(state, plan.reduce));
-  }
-}
-
 // Whether some value among gathered[begin .. end-1] occurs z times.
 bool range_hits(const std::uint32_t* begin, const std::uint32_t* end, HashedTally<>& tally) {
   tally.next_trial();
@@ -61,7 +52,7 @@ std::optional<bool> replayed_prefix_hits(std::uint64_t state, const TrialPlan& p
   std::uint32_t* const gathered = scratch.gathered_.data();
   const std::size_t room = scratch.gathered_.size();
   std::fill_n(counts, ranges, 0U);
-  replay(state, plan, length, [&](std::uint32_t value) { ++counts[range_of(value)]; });
+  for_each_draw(state, plan, length, [&](std::uint32_t value) { ++counts[range_of(value)]; });
   for (std::uint32_t first = 0; first < ranges;) {
     // The pass takes ranges first .. last-1, as many as the scratch holds.
     std::uint32_t last = first;
@@ -74,7 +65,7 @@ std::optional<bool> replayed_prefix_hits(std::uint64_t state, const TrialPlan& p
     if (last == first) {
       return std::nullopt;
     }
-    replay(state, plan, length, [&](std::uint32_t value) {
+    for_each_draw(state, plan, length, [&](std::uint32_t value) {
       const std::uint32_t range = range_of(value);
       if (range - first < last - first) {
         gathered[heads[range]++] = value;

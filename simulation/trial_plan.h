@@ -18,7 +18,7 @@ enum class EnginePath {
   conflict_vector,  // K <= 24, Z = 2 or 3, AVX-512: all draws of a trial in vector lanes
   bit_count,        // N = 2: a draw is one bit of the state
   packed_count,     // N <= 16, small Z and K: a trial's counts in 4-bit fields of one word
-  seen_bits,        // Z = 2 over many values: a bit per value seen, or a filter on its low bits
+  seen_bits,        // Z = 2 over many values: a bit per value seen (SeenBitsTally)
   repeat_tally,     // Z = 2: the trial each value was last seen in, indexed by value
   direct_tally,     // a count per value, indexed by value
   hashed_tally,     // counts in a hash table that grows with the trial's distinct values
@@ -55,9 +55,21 @@ struct TrialPlan {
 
 TrialPlan make_plan(const RunShape& shape);
 
+// Value ranges this small always get a tally indexed by value: 256 KiB, within a core's L2.
+inline constexpr std::uint32_t kSmallValueRange = std::uint32_t{1} << 16;
+
 // The draw that belongs to a state just stepped to: random_below(N) of that step.
 inline std::uint32_t draw_of(std::uint64_t state, FastRemainder reduce) {
   return remainder_of(static_cast<std::uint32_t>(output_of(state)), reduce);
+}
+
+// Calls visit(draw) for each of the first `length` draws of the trial from `state`, in order.
+template <typename Visit>
+void for_each_draw(std::uint64_t state, const TrialPlan& plan, std::uint32_t length, Visit visit) {
+  for (std::uint32_t index = 0; index < length; ++index) {
+    state = step_state(state);
+    visit(draw_of(state, plan.reduce));
+  }
 }
 
 // Hits among `trials` consecutive trials, the first starting from `state`, each found by

@@ -7,11 +7,9 @@
 #include <random>
 #include <vector>
 
-#include "simulation/bit_count_kernel.h"
 #include "simulation/conflict_kernel.h"
-#include "simulation/packed_count_kernel.h"
+#include "simulation/path_choice.h"
 #include "simulation/random_source.h"
-#include "simulation/seen_bits_kernel.h"
 #include "simulation/trial_loop.h"
 
 namespace coincidenze {
@@ -41,22 +39,10 @@ std::string describe(std::uint32_t seed, const RunShape& shape) {
          std::to_string(shape.z);
 }
 
-// Whether the path can count this (unsettled) shape on this processor: the kernels need their
-// shape, and the vector one its instructions.
-bool kernel_runs(EnginePath path, const RunShape& shape) {
-  const TrialPlan plan = make_plan(shape);
-  switch (path) {
-    case EnginePath::conflict_vector:
-      return ConflictKernel::fits(plan) && processor_features().avx512_conflict;
-    case EnginePath::bit_count:
-      return BitCountKernel::fits(plan);
-    case EnginePath::packed_count:
-      return PackedCountKernel::fits(plan);
-    case EnginePath::seen_bits:
-      return SeenBitsKernel::fits(plan);
-    default:
-      return true;
-  }
+// Whether a forced path comes first for this (unsettled) shape on this processor: the kernels
+// need their shape, and the vector one its instructions.
+bool forced_path_runs(EnginePath path, const RunShape& shape) {
+  return choose_paths(make_plan(shape), path, processor_features()).paths[0] == path;
 }
 
 // Every path the shape allows, each on one to three threads that all count trials (a thread
@@ -83,7 +69,7 @@ void expect_engine_matches_sorting(std::uint32_t seed, const RunShape& shape) {
                                 std::to_string(threads);
       EXPECT_EQ(count.hits, expected) << where;
       if (!settled) {
-        if (path != EnginePath::automatic && kernel_runs(path, shape)) {
+        if (path != EnginePath::automatic && forced_path_runs(path, shape)) {
           EXPECT_EQ(count.path, path) << where;
         }
         EXPECT_EQ(count.threads, std::min<unsigned>(threads, shape.trials)) << where;
