@@ -7,8 +7,8 @@
 
 #include "console/console_input.h"
 #include "console/number_format.h"
-#include "simulation/hit_engine.h"
-#include "simulation/trial_kernel.h"
+#include "simulation/engine/hit_engine.h"
+#include "simulation/reference/sorted_trial.h"
 
 namespace coincidenze {
 namespace {

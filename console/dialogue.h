@@ -8,8 +8,8 @@
 
 #include "console/console_input.h"
 #include "console/console_output.h"
-#include "simulation/hit_engine.h"
-#include "simulation/run_shape.h"
+#include "simulation/engine/hit_engine.h"
+#include "simulation/reference/run_shape.h"
 
 namespace coincidenze {
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "console/dialogue.h"
-#include "simulation/hit_engine.h"
-#include "simulation/random_source.h"
-#include "simulation/trial_loop.h"
+#include "simulation/engine/hit_engine.h"
+#include "simulation/reference/random_source.h"
+#include "simulation/reference/sorting_loop.h"
 
 namespace {
 

@@ -1,0 +1,25 @@
+#include "simulation/core/processor_features.h"
+
+namespace coincidenze {
+namespace {
+
+ProcessorFeatures ask_processor() {
+  ProcessorFeatures features;
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+  // The compiler's checks read CPUID, and XGETBV for the registers the system saves.
+  __builtin_cpu_init();
+  features.avx512_conflict = __builtin_cpu_supports("avx512f") &&
+                             __builtin_cpu_supports("avx512dq") &&
+                             __builtin_cpu_supports("avx512cd");
+#endif
+  return features;
+}
+
+}  // namespace
+
+ProcessorFeatures processor_features() {
+  static const ProcessorFeatures features = ask_processor();
+  return features;
+}
+
+}  // namespace coincidenze

@@ -1,0 +1,45 @@
+#include "simulation/core/trial_plan.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace coincidenze {
+namespace {
+
+// The smallest first prefix worth replaying.
+constexpr std::uint32_t kLeastPrefix = std::uint32_t{1} << 16;
+
+}  // namespace
+
+std::optional<std::int32_t> settled_hits(const RunShape& shape) {
+  if (shape.trials <= 0 || shape.k <= 0 || shape.n == -1 || shape.z > shape.k) {
+    return 0;
+  }
+  if (shape.z <= 1) {
+    return shape.trials;
+  }
+  const std::uint64_t values = value_range(shape.n);
+  const bool pigeonhole = std::uint64_t(shape.k) > std::uint64_t(shape.z - 1) * values;
+  if (values <= 1 || pigeonhole) {
+    return shape.trials;
+  }
+  return std::nullopt;
+}
+
+double expected_draws_to_hit(std::uint32_t values, std::uint32_t z) {
+  const double inverse = 1.0 / z;
+  return std::exp(std::lgamma(1.0 + inverse) + inverse * std::lgamma(z + 1.0) +
+                  (1.0 - inverse) * std::log(double(values)));
+}
+
+TrialPlan make_plan(const RunShape& shape) {
+  const auto k = static_cast<std::uint32_t>(shape.k);
+  const auto z = static_cast<std::uint32_t>(shape.z);
+  const std::uint32_t values = value_range(shape.n);
+  const double expected = expected_draws_to_hit(values, z);
+  const auto first_prefix =
+      static_cast<std::uint32_t>(std::min<double>(k, std::max<double>(expected, kLeastPrefix)));
+  return {k, z, values, make_fast_remainder(values), steps_map(k), first_prefix};
+}
+
+}  // namespace coincidenze

@@ -1,0 +1,53 @@
+// The fast way to a run's hit count: the same number the sorting loop finds, for every input,
+// without sorting and spread over threads.
+//
+// A trial succeeds exactly when some value is drawn at least Z times (the sentinel closes the
+// last run for every N except -1), so each trial counts occurrences and stops at the first value
+// that reaches Z. Trial t starts t*K generator steps after the seed, so blocks of trials can run
+// on separate threads from start states computed by jump-ahead; their hits add up to the same
+// total for any number of threads. Memory or threads that are refused make the run slower,
+// never different.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "simulation/core/engine_resources.h"
+#include "simulation/core/processor_features.h"
+#include "simulation/core/trial_plan.h"
+#include "simulation/engine/path_table.h"
+#include "simulation/reference/run_shape.h"
+
+namespace coincidenze {
+
+// Upper bound on the memory the engine takes beyond the sample buffer, all threads together.
+inline constexpr std::size_t kEngineMemoryBudget = std::size_t{64} << 20;
+// Below this many draws per thread, a thread costs more than it saves.
+inline constexpr std::uint64_t kDrawsPerThread = std::uint64_t{1} << 18;
+
+struct EngineOptions {
+  unsigned threads = 1;                              // at most this many; 0 counts as 1
+  std::uint64_t draws_per_thread = kDrawsPerThread;  // tests lower it to run tiny shapes on many
+  std::size_t memory_budget = kEngineMemoryBudget;
+  EnginePath path = EnginePath::automatic;             // tests force a path
+  ProcessorFeatures processor = processor_features();  // tests take features away
+  ResourceGate* gate = nullptr;                        // null grants every request
+};
+
+struct HitCount {
+  std::int32_t hits;
+  EnginePath path;       // the path that counted the trials; automatic when the shape settled it
+  unsigned threads;      // the threads that ran trials, the calling one included; 0 when settled
+  std::int32_t spilled;  // trials a thread could not finish with its own memory (see below)
+};
+
+// What count_hits_by_sorting returns after seed_generator(seed). A trial that a thread cannot
+// finish with the memory it holds (a tally that may not grow, a value range larger than its
+// scratch) is counted again, one at a time, by replaying it or, failing that, by sorting it.
+// `sample` is the caller's buffer of sample_entries(K) entries with the sentinel last; the engine
+// may reorder its other entries, and the sorting loop, used only when nothing else can run, seeds
+// the process-wide generator.
+HitCount count_hits(std::uint32_t seed, const RunShape& shape, std::int32_t* sample,
+                    const EngineOptions& options);
+
+}  // namespace coincidenze

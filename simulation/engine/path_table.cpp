@@ -1,0 +1,123 @@
+#include "simulation/engine/path_table.h"
+
+#include <algorithm>
+
+#include "simulation/kernels/avx512/conflict_kernel.h"
+#include "simulation/kernels/portable/bit_count_kernel.h"
+#include "simulation/kernels/portable/packed_count_kernel.h"
+#include "simulation/tallies/seen_bits_tally.h"
+
+namespace coincidenze {
+namespace {
+
+// Trials expected to draw more than this many values are replayed: a hash table for that many
+// distinct values outgrows the caches, and each draw would then wait on memory.
+constexpr double kLongTrialDraws = double(1 << 18);
+
+bool always(const TrialPlan& /*plan*/) { return true; }
+bool pairs(const TrialPlan& plan) { return plan.z == 2; }
+bool not_pairs(const TrialPlan& plan) { return plan.z != 2; }
+
+// A trial holds at most K distinct values; a tally indexed by value pays off while |N| is O(K).
+bool indexed_by_value(const TrialPlan& plan) {
+  return plan.values <= kSmallValueRange || plan.values / 2 <= plan.k;
+}
+bool long_trials(const TrialPlan& plan) {
+  return std::min<double>(plan.k, expected_draws_to_hit(plan.values, plan.z)) > kLongTrialDraws;
+}
+
+bool seen_bits_counts(const TrialPlan& plan) {
+  return SeenBitsTally::serves(plan.values, plan.k, plan.z);
+}
+// Smaller ranges have the repeat tally, a word per value, which needs no clearing.
+bool seen_bits_suits(const TrialPlan& plan) {
+  return plan.values > kSmallValueRange && seen_bits_counts(plan);
+}
+bool repeat_suits(const TrialPlan& plan) { return pairs(plan) && indexed_by_value(plan); }
+bool direct_suits(const TrialPlan& plan) { return not_pairs(plan) && indexed_by_value(plan); }
+bool hashed_suits(const TrialPlan& plan) { return !long_trials(plan); }
+
+using enum EnginePath;
+using enum InstructionSet;
+
+constexpr std::array kPathTable = {
+    PathRow{conflict_vector, avx512_conflict, ConflictKernel::fits, ConflictKernel::fits},
+    PathRow{bit_count, portable, BitCountKernel::fits, BitCountKernel::fits},
+    PathRow{packed_count, portable, PackedCountKernel::fits, PackedCountKernel::fits},
+    PathRow{seen_bits, portable, seen_bits_counts, seen_bits_suits},
+    PathRow{repeat_tally, portable, pairs, repeat_suits},
+    PathRow{direct_tally, portable, always, direct_suits},
+    PathRow{hashed_tally, portable, always, hashed_suits},
+    // Needs the least memory of the counting paths; the sorting loop needs none.
+    PathRow{replayed, portable, always, always},
+    PathRow{sorting_loop, portable, always, always},
+};
+
+const PathRow* row_of(EnginePath path) {
+  const auto row = std::find_if(kPathTable.begin(), kPathTable.end(),
+                                [path](const PathRow& each) { return each.path == path; });
+  return row == kPathTable.end() ? nullptr : &*row;
+}
+
+}  // namespace
+
+std::string_view path_name(EnginePath path) {
+  switch (path) {
+    case automatic:
+      return "automatic";
+    case conflict_vector:
+      return "conflict_vector";
+    case bit_count:
+      return "bit_count";
+    case packed_count:
+      return "packed_count";
+    case seen_bits:
+      return "seen_bits";
+    case repeat_tally:
+      return "repeat_tally";
+    case direct_tally:
+      return "direct_tally";
+    case hashed_tally:
+      return "hashed_tally";
+    case replayed:
+      return "replayed";
+    case sorting_loop:
+      return "sorting_loop";
+  }
+  return "?";  // not a named path: only a cast can make one
+}
+
+bool runs_on(InstructionSet needs, const ProcessorFeatures& processor) {
+  switch (needs) {
+    case portable:
+      return true;
+    case avx512_conflict:
+      return processor.avx512_conflict;
+  }
+  return false;
+}
+
+std::span<const PathRow> path_table() { return kPathTable; }
+
+PathChoice choose_paths(const TrialPlan& plan, EnginePath forced,
+                        const ProcessorFeatures& processor) {
+  PathChoice choice{{}, 0};
+  const auto offer = [&choice](EnginePath path) {
+    const auto tried = choice.paths.begin() + static_cast<std::ptrdiff_t>(choice.count);
+    if (std::find(choice.paths.begin(), tried, path) == tried) {
+      choice.paths[choice.count++] = path;
+    }
+  };
+  if (const PathRow* row = row_of(forced);
+      row != nullptr && row->counts(plan) && runs_on(row->needs, processor)) {
+    offer(forced);
+  }
+  for (const PathRow& row : kPathTable) {
+    if (row.suits(plan) && runs_on(row.needs, processor)) {
+      offer(row.path);
+    }
+  }
+  return choice;
+}
+
+}  // namespace coincidenze

@@ -1,0 +1,61 @@
+// The ways the engine can count a run's trials, in one table: each path's name, what it needs of
+// the processor, which shapes it counts exactly and which it suits, best first. The engine runs
+// the first path on the list that can be had; the tests and the benchmark take names from here.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <span>
+#include <string_view>
+
+#include "simulation/core/processor_features.h"
+#include "simulation/core/trial_plan.h"
+
+namespace coincidenze {
+
+// Each gives the sorting loop's hit count for every shape it counts.
+enum class EnginePath {
+  automatic,        // chosen from the shape and the processor (choose_paths)
+  conflict_vector,  // K <= 24, Z = 2 or 3, AVX-512: all draws of a trial in vector lanes
+  bit_count,        // N = 2: a draw is one bit of the state
+  packed_count,     // N <= 16, small Z and K: a trial's counts in 4-bit fields of one word
+  seen_bits,        // Z = 2 over many values: a bit per value seen (SeenBitsTally)
+  repeat_tally,     // Z = 2: the trial each value was last seen in, indexed by value
+  direct_tally,     // a count per value, indexed by value
+  hashed_tally,     // counts in a hash table that grows with the trial's distinct values
+  replayed,         // each trial's draws replayed in passes, gathered by value range and counted
+  sorting_loop,     // the straightforward loop on the sample buffer
+};
+
+// The name the benchmark and the tests print: the enumerator's own.
+std::string_view path_name(EnginePath path);
+
+// What a path needs of the processor beyond plain x86-64 (or any other processor).
+enum class InstructionSet {
+  portable,
+  avx512_conflict,  // AVX-512 F, DQ and CD
+};
+
+bool runs_on(InstructionSet needs, const ProcessorFeatures& processor);
+
+struct PathRow {
+  EnginePath path;
+  InstructionSet needs;
+  bool (*counts)(const TrialPlan& plan);  // exact for this shape (memory permitting)
+  bool (*suits)(const TrialPlan& plan);   // worth choosing for this shape when not forced
+};
+
+// Every path but `automatic`, once each, best first among those that suit a shape.
+std::span<const PathRow> path_table();
+
+// The paths to try in turn: the first whose memory can be had serves the run, and the last is
+// always the sorting loop, which needs none. A forced path comes first where it counts the
+// shape on this processor; the paths that suit the shape follow.
+struct PathChoice {
+  std::array<EnginePath, 10> paths;
+  std::size_t count;
+};
+PathChoice choose_paths(const TrialPlan& plan, EnginePath forced,
+                        const ProcessorFeatures& processor);
+
+}  // namespace coincidenze

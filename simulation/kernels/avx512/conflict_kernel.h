@@ -1,0 +1,48 @@
+// Trials of up to 24 draws with Z = 2 or 3, all draws of a trial at once in AVX-512 lanes: each
+// lane j holds the state j steps after the trial's start, A_j * s + C_j for the jump map of j
+// steps, so one vector multiply gives 8 draws. The remainder by N is taken in double precision
+// (a truncated quotient and an exact fused multiply-subtract), and AVX-512 Conflict Detection
+// marks, for every draw, the earlier draws equal to it: a pair is any mark, a triple a draw with
+// two. Needs ProcessorFeatures::avx512_conflict.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "simulation/core/trial_plan.h"
+
+namespace coincidenze {
+
+class ConflictKernel {
+ public:
+  static constexpr std::uint32_t kMostDraws = 24;
+  // Whether the kernel counts this plan's trials (the processor aside).
+  static bool fits(const TrialPlan& plan) {
+    return plan.k <= kMostDraws && (plan.z == 2 || plan.z == 3);
+  }
+
+  explicit ConflictKernel(const TrialPlan& plan);
+
+  // Hits among `trials` consecutive trials, the first starting from `state`.
+  std::int32_t count_trials(std::uint64_t state, std::uint64_t trials) const;
+
+  // r mod N for a 31-bit r as the kernel computes it, lane by lane: for testing it against %.
+  void remainders(const std::uint32_t* outputs, std::uint32_t* draws, std::size_t count) const;
+
+  struct Lanes {
+    alignas(64) std::array<std::uint64_t, kMostDraws> multipliers;  // A_j, j = 1 .. 24
+    alignas(64) std::array<std::uint64_t, kMostDraws> increments;   // C_j
+    double divisor;                                                 // |N|
+    // 1/|N| times (1 + 2^-50), rounded: between 2^-51 and 2^-49 above 1/|N| relatively. Then
+    // r * inverse, rounded, is at least r/|N| (so never below an exact quotient) and below
+    // r/|N| + 2^-49 (r/|N|+1) < floor(r/|N|) + 1, since (q+1)|N| <= r+|N| < 2^32: its
+    // truncation is floor(r/|N|) for every r < 2^31 and |N| <= 2^31.
+    double inverse;
+  };
+
+ private:
+  TrialPlan plan_;
+  Lanes lanes_;
+};
+
+}  // namespace coincidenze

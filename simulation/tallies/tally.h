@@ -1,0 +1,30 @@
+// What every tally of one trial's values offers: the tally loop (tally_trial.h) and the engine
+// count trials through this interface alone.
+//
+// A tally is made for draws 0 .. values-1, at most `draws` of them per trial, and a trial stops
+// adding at the first value that reaches z. Counter types are unsigned and hold 2z; the engine
+// uses 32 bits (z < 2^31), the tests 8 bits, so that the wrap-around comes quickly. Memory comes
+// from the engine's resources and may be refused (`made()`), or may not grow (`full()`). A tally
+// keeps nothing from one trial to the next that next_trial() does not forget: most forget by
+// moving a base or a stamp on, and clear their memory only when that wraps around; the seen-bits
+// tally clears the words its trial touched.
+#pragma once
+
+#include <concepts>
+#include <cstdint>
+
+#include "simulation/core/engine_resources.h"
+
+namespace coincidenze {
+
+template <typename T>
+concept Tally =
+    std::constructible_from<T, EngineResources&, std::uint32_t, std::uint32_t, std::uint32_t> &&
+    requires(T tally, const T& held, std::uint32_t value) {
+  { held.made() } -> std::same_as<bool>;       // its memory was granted
+  { held.full() } -> std::same_as<bool>;       // the last add stopped for want of room
+  { tally.add(value) } -> std::same_as<bool>;  // true: z reached, or full
+  tally.next_trial();
+};
+
+}  // namespace coincidenze

@@ -1,0 +1,33 @@
+# Fails when a source file includes a header from a folder its library may not use. The arrows:
+#   console -> simulation;  engine -> kernels, tallies -> core -> arithmetic -> reference
+# Run as: cmake -DSOURCE_DIR=<project root> -P layout_arrows.cmake
+cmake_minimum_required(VERSION 3.25)
+set(allowed_reference reference)
+set(allowed_arithmetic arithmetic reference)
+set(allowed_core core arithmetic reference)
+set(allowed_kernels kernels core arithmetic reference)
+set(allowed_tallies tallies core arithmetic reference)
+set(allowed_engine engine kernels tallies core arithmetic reference)
+
+set(faults "")
+foreach(room reference arithmetic core kernels tallies engine)
+  file(GLOB_RECURSE sources "${SOURCE_DIR}/simulation/${room}/*.h" "${SOURCE_DIR}/simulation/${room}/*.cpp")
+  foreach(source ${sources})
+    file(STRINGS "${source}" includes REGEX "^#include \"")
+    foreach(line ${includes})
+      string(REGEX REPLACE "^#include \"([^\"]*)\".*" "\\1" header "${line}")
+      if(header MATCHES "^simulation/([a-z0-9_]+)/")
+        if(NOT CMAKE_MATCH_1 IN_LIST allowed_${room})
+          string(APPEND faults "\n  ${source}: ${header}")
+        endif()
+      else()
+        string(APPEND faults "\n  ${source}: ${header} (outside the simulation)")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+if(faults)
+  message(FATAL_ERROR "includes against the layout's arrows:${faults}")
+endif()
+message(STATUS "every include follows the layout's arrows")

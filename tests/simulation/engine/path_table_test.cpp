@@ -1,0 +1,129 @@
+#include "simulation/engine/path_table.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "simulation/core/trial_plan.h"
+#include "support/sorting_oracle.h"
+
+namespace coincidenze {
+namespace {
+
+constexpr ProcessorFeatures kPortable{};
+constexpr ProcessorFeatures kAvx512{.avx512_conflict = true};
+
+// Every enumerator from the first to the last (sorting_loop), automatic included.
+std::vector<EnginePath> every_path() {
+  std::vector<EnginePath> paths;
+  for (int path = 0; path <= static_cast<int>(EnginePath::sorting_loop); ++path) {
+    paths.push_back(static_cast<EnginePath>(path));
+  }
+  return paths;
+}
+
+// A path missing from the table would never be chosen nor forced: its kernel would lose its
+// coverage without a test noticing. Names must be unique, since the benchmark labels by them.
+TEST(PathTable, HoldsEveryPathOnceUnderItsOwnName) {
+  std::set<EnginePath> in_table;
+  for (const PathRow& row : path_table()) {
+    EXPECT_TRUE(in_table.insert(row.path).second) << path_name(row.path) << " twice";
+  }
+  std::set<std::string_view> names;
+  for (const EnginePath path : every_path()) {
+    EXPECT_TRUE(names.insert(path_name(path)).second) << path_name(path);
+    EXPECT_EQ(in_table.count(path), path == EnginePath::automatic ? 0U : 1U) << path_name(path);
+  }
+}
+
+// The first path each shape gets, on a processor with the conflict kernel's instructions and on
+// one without: the benchmark's rows and the edges between paths. A reordered table or a kernel
+// bound that moved changes a row here.
+TEST(ChoosePaths, GivesEachShapeItsPath) {
+  using enum EnginePath;
+  struct Case {
+    RunShape shape;
+    EnginePath with_avx512;
+    EnginePath portable;
+  };
+  const std::vector<Case> cases = {
+      {{1, 365, 23, 2}, conflict_vector, repeat_tally},
+      {{1, 365, 23, 3}, conflict_vector, direct_tally},
+      {{1, 365, 88, 3}, direct_tally, direct_tally},
+      {{1, 365, 200, 2}, repeat_tally, repeat_tally},
+      {{1, 2, 1000, 600}, bit_count, bit_count},
+      {{1, -2, 9, 3}, conflict_vector, bit_count},
+      {{1, 1000000, 2000, 2}, seen_bits, seen_bits},
+      {{1, 2147483647, 1000, 2}, seen_bits, seen_bits},
+      {{1, 100000, 100000, 3}, direct_tally, direct_tally},
+      {{1, 6, 6, 3}, conflict_vector, packed_count},
+      {{1, 2147483647, 5000000, 2}, hashed_tally, hashed_tally},
+      {{1, 2147483647, 8000000, 3}, replayed, replayed},
+      {{1, 1000000000, 20000000, 2}, hashed_tally, hashed_tally},
+      {{1, 2147483647, 20000000, 5}, replayed, replayed},
+      // The conflict kernel's lanes: 24 draws, Z = 2 or 3.
+      {{1, 365, 24, 2}, conflict_vector, repeat_tally},
+      {{1, 365, 25, 2}, repeat_tally, repeat_tally},
+      {{1, 365, 20, 4}, direct_tally, direct_tally},
+      // The packed kernel's fields: up to 16 values, Z <= 8, K <= Z + 7.
+      {{1, 16, 10, 3}, conflict_vector, packed_count},
+      {{1, 16, 11, 3}, conflict_vector, direct_tally},
+      {{1, 17, 10, 3}, conflict_vector, direct_tally},
+      {{1, 16, 15, 8}, packed_count, packed_count},
+      {{1, 16, 16, 9}, direct_tally, direct_tally},
+      // Indexed by value up to 2^16 values, or while |N| is at most 2K.
+      {{1, 65536, 700, 3}, direct_tally, direct_tally},
+      {{1, 65537, 700, 3}, hashed_tally, hashed_tally},
+      {{1, 131072, 65536, 3}, direct_tally, direct_tally},
+      {{1, 65536, 700, 2}, repeat_tally, repeat_tally},
+      // Seen bits above 2^16 values: exact up to 2^21, filtered for at most 4096 draws.
+      {{1, 65537, 700, 2}, seen_bits, seen_bits},
+      {{1, 4194304, 4096, 2}, seen_bits, seen_bits},
+      {{1, 4194304, 4097, 2}, hashed_tally, hashed_tally},
+  };
+  for (const Case& c : cases) {
+    const TrialPlan plan = make_plan(c.shape);
+    EXPECT_EQ(path_name(choose_paths(plan, EnginePath::automatic, kAvx512).paths[0]),
+              path_name(c.with_avx512))
+        << describe(0, c.shape);
+    EXPECT_EQ(path_name(choose_paths(plan, EnginePath::automatic, kPortable).paths[0]),
+              path_name(c.portable))
+        << describe(0, c.shape);
+  }
+}
+
+// A forced path comes first when it counts the shape on the processor; otherwise the shape gets
+// its own list. Every list holds the sorting loop, which needs no memory at all.
+TEST(ChoosePaths, PutsAForcedPathFirstOnlyWhereItCountsAndAlwaysOffersTheSortingLoop) {
+  using enum EnginePath;
+  struct Case {
+    RunShape shape;
+    EnginePath forced;
+    ProcessorFeatures processor;
+    EnginePath first;
+  };
+  const std::vector<Case> cases = {
+      {{1, 365, 23, 2}, hashed_tally, kAvx512, hashed_tally},
+      {{1, 365, 23, 2}, sorting_loop, kAvx512, sorting_loop},
+      {{1, 365, 23, 2}, conflict_vector, kPortable, repeat_tally},     // no instructions for it
+      {{1, 365, 23, 3}, repeat_tally, kPortable, direct_tally},        // pairs only
+      {{1, 365, 30, 2}, conflict_vector, kAvx512, repeat_tally},       // too many draws
+      {{1, 365, 30, 2}, bit_count, kAvx512, repeat_tally},             // more than two values
+      {{1, 2147483647, 5000, 2}, seen_bits, kPortable, hashed_tally},  // too many for a filter
+      {{1, 2, 10, 3}, packed_count, kPortable, packed_count},  // ahead of bit_count
+  };
+  for (const Case& c : cases) {
+    const PathChoice choice = choose_paths(make_plan(c.shape), c.forced, c.processor);
+    EXPECT_EQ(path_name(choice.paths[0]), path_name(c.first)) << describe(0, c.shape);
+    ASSERT_GT(choice.count, 0U);
+    const auto* const end = choice.paths.begin() + static_cast<std::ptrdiff_t>(choice.count);
+    EXPECT_NE(std::find(choice.paths.begin(), end, EnginePath::sorting_loop), end)
+        << describe(0, c.shape);
+  }
+}
+
+}  // namespace
+}  // namespace coincidenze
