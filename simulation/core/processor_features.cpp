@@ -11,6 +11,11 @@ ProcessorFeatures ask_processor() {
   features.avx512_conflict = __builtin_cpu_supports("avx512f") &&
                              __builtin_cpu_supports("avx512dq") &&
                              __builtin_cpu_supports("avx512cd");
+  if (__builtin_cpu_is("amd")) {
+    features.vendor = ProcessorVendor::amd;
+  } else if (__builtin_cpu_is("intel")) {
+    features.vendor = ProcessorVendor::intel;
+  }
 #endif
   return features;
 }

@@ -1,25 +1,14 @@
 #include "simulation/engine/hit_engine.h"
 
 #include <algorithm>
-#include <atomic>
 #include <latch>
-#include <mutex>
 #include <optional>
 #include <thread>
 
+#include "simulation/engine/path_race.h"
 #include "simulation/engine/path_table.h"
-#include "simulation/kernels/avx512/conflict_kernel.h"
-#include "simulation/kernels/counting_kernel.h"
-#include "simulation/kernels/portable/bit_count_kernel.h"
-#include "simulation/kernels/portable/packed_count_kernel.h"
-#include "simulation/reference/sorted_trial.h"
-#include "simulation/reference/sorting_loop.h"
-#include "simulation/tallies/direct_tally.h"
-#include "simulation/tallies/hashed_tally.h"
-#include "simulation/tallies/repeat_tally.h"
-#include "simulation/tallies/replayed_trial.h"
-#include "simulation/tallies/seen_bits_tally.h"
-#include "simulation/tallies/tally_trial.h"
+#include "simulation/engine/run_context.h"
+#include "simulation/engine/workers.h"
 
 namespace coincidenze {
 namespace {
@@ -28,149 +17,22 @@ namespace {
 // others waiting at the end.
 constexpr std::uint64_t kChunksPerThread = 64;
 
-// The trials cut into chunks that the threads take in turn, so a slower core takes fewer. Chunk
-// i < (threads that started) is the first of thread i, so each of them counts some trials.
-struct ChunkQueue {
-  std::uint64_t trials;
-  std::uint64_t chunks;
-  std::atomic<std::uint64_t> next{0};
-};
-
-// The reference kernel on the sample buffer, for one trial from an explicit start state.
-bool sorted_trial_hits(std::uint64_t state, const TrialPlan& plan, std::int32_t* sample) {
-  std::int32_t* next = sample;
-  for_each_draw(state, plan, plan.k,
-                [&next](std::uint32_t draw) { *next++ = static_cast<std::int32_t>(draw); });
-  const auto k = static_cast<std::int32_t>(plan.k);
-  partition_sort(0, k - 1, sample);
-  return has_equal_run(static_cast<std::int32_t>(plan.z), k, sample);
-}
-
-// Where trials go that a thread could not finish with what it has: one at a time, replayed
-// when the memory for that can be had, else sorted on the sample buffer.
-class SpillRoom {
- public:
-  SpillRoom(EngineResources& resources, const TrialPlan& plan, std::int32_t* sample,
-            std::size_t scratch_bytes)
-      : resources_(resources), plan_(plan), sample_(sample), scratch_bytes_(scratch_bytes) {}
-
-  std::int32_t spilled() const { return spilled_; }
-
-  bool trial_hits(std::uint64_t state) {
-    const std::lock_guard lock(mutex_);
-    ++spilled_;
-    if (!scratch_tried_) {
-      scratch_tried_ = true;
-      scratch_.emplace(resources_, plan_, ReplayScratch::entries_for(plan_, scratch_bytes_));
-      if (!scratch_->made()) {
-        scratch_.reset();
-      }
-    }
-    if (scratch_) {
-      if (const std::optional<bool> hits = replayed_trial_hits(state, plan_, *scratch_)) {
-        return *hits;
-      }
-    }
-    return sorted_trial_hits(state, plan_, sample_);
-  }
-
- private:
-  std::mutex mutex_;
-  EngineResources& resources_;
-  const TrialPlan& plan_;
-  std::int32_t* sample_;
-  std::size_t scratch_bytes_;
-  std::int32_t spilled_ = 0;
-  bool scratch_tried_ = false;
-  std::optional<ReplayScratch> scratch_;
-};
-
-// What every thread of a run shares.
-struct RunContext {
-  TrialPlan plan;
-  std::uint32_t seed;
-  EngineResources& resources;
-  std::int32_t* sample;
-  std::uint32_t replay_entries;  // the draws each replaying thread gathers at once
-  ChunkQueue queue;
-  SpillRoom spill;
-};
-
-// A thread's means of counting trials with a tally of its own.
-template <Tally Counts>
-class TallyWorker {
- public:
-  TallyWorker(RunContext& run, std::size_t /*seat*/)
-      : plan_(run.plan), tally_(run.resources, plan_.values, plan_.k, plan_.z) {}
-  bool made() const { return tally_.made(); }
-
-  std::int32_t count_trials(std::uint64_t state, std::uint64_t trials, RunContext& run) {
-    // Locals, which the tally's stores cannot alias.
-    const TrialPlan plan = plan_;
-    const AffineMap two_steps = two_steps_;
-    return count_each_trial(state, trials, plan.trial_map, [&](std::uint64_t start) {
-      bool hit = tally_stops(start, plan, two_steps, tally_);
-      if (hit && tally_.full()) {
-        hit = run.spill.trial_hits(start);
-      }
-      tally_.next_trial();
-      return hit;
-    });
-  }
-
- private:
-  TrialPlan plan_;
-  AffineMap two_steps_ = steps_map(2);
-  Counts tally_;
-};
-
-// A thread's means of counting trials by replaying them, with a scratch of its own sized by
-// its share of the budget.
-class ReplayWorker {
- public:
-  ReplayWorker(RunContext& run, std::size_t /*seat*/)
-      : plan_(run.plan), scratch_(run.resources, plan_, run.replay_entries) {}
-  bool made() const { return scratch_.made(); }
-
-  std::int32_t count_trials(std::uint64_t state, std::uint64_t trials, RunContext& run) {
-    return count_each_trial(state, trials, plan_.trial_map, [&](std::uint64_t start) {
-      const std::optional<bool> hits = replayed_trial_hits(start, plan_, scratch_);
-      return hits ? *hits : run.spill.trial_hits(start);
-    });
-  }
-
- private:
-  TrialPlan plan_;
-  ReplayScratch scratch_;
-};
-
-// A thread's means of counting trials with a kernel of its own, which needs no memory.
-template <CountingKernel Kernel>
-class KernelWorker {
- public:
-  KernelWorker(RunContext& run, std::size_t /*seat*/) : kernel_(run.plan) {}
-  static bool made() { return true; }
-
-  std::int32_t count_trials(std::uint64_t state, std::uint64_t trials, RunContext& /*run*/) {
-    return kernel_.count_trials(state, trials);
-  }
-
- private:
-  Kernel kernel_;
-};
+// A race slice of about this many draws takes some microseconds on any path: long enough to
+// time, short enough that three rounds of a slow candidate cost the run little.
+constexpr std::uint64_t kRaceSliceDraws = std::uint64_t{1} << 15;
+constexpr int kRaceRounds = 3;
+// The race takes at most this share of a run's trials.
+constexpr std::uint64_t kRaceShare = 16;
 
 // Runs the worker's first chunk, then chunks from the queue until none is left; their hits.
 template <typename Worker>
 std::int32_t run_chunks(Worker& worker, RunContext& run, std::uint64_t first_chunk) {
   ChunkQueue& queue = run.queue;
-  const std::uint64_t trial_steps = run.plan.k;
-  const std::uint32_t seed = run.seed;
   std::int32_t hits = 0;
   for (std::uint64_t chunk = first_chunk; chunk < queue.chunks; chunk = queue.next++) {
-    const std::uint64_t first = queue.trials * chunk / queue.chunks;
-    const std::uint64_t end = queue.trials * (chunk + 1) / queue.chunks;
-    // Trial t starts t*K steps after the seed.
-    hits += worker.count_trials(apply_map(steps_map(first * trial_steps), seed), end - first, run);
+    const std::uint64_t first = queue.first + queue.trials * chunk / queue.chunks;
+    const std::uint64_t end = queue.first + queue.trials * (chunk + 1) / queue.chunks;
+    hits += worker.count_trials(trial_start(run, first), end - first, run);
   }
   return hits;
 }
@@ -182,85 +44,83 @@ struct Counted {
 
 // Seats live side by side; each on cache lines of its own, so that one thread's tally stores do
 // not keep evicting another's.
-constexpr std::size_t kCacheLine = 64;
-
 template <typename Worker>
-struct alignas(kCacheLine) Seat {
+struct alignas(kCacheLineBytes) Seat {
   std::optional<Worker> worker;
   std::int32_t hits = 0;
 };
 
-// Makes up to `wanted` workers, all before any thread starts, and runs the trials on as many
-// threads as could be started, the calling one among them. Nothing when not even one worker
-// could be made.
+// Makes up to `wanted` workers, all before any thread starts, and runs the queued trials on as
+// many threads as could be started, the calling one among them. The calling thread's seat needs
+// no memory from the budget, so that a worker that needs none (a kernel, the sorting loop) runs
+// whatever was refused. Nothing when not even one worker could be made.
 template <typename Worker>
 std::optional<Counted> run_workers(RunContext& run, std::uint64_t wanted) {
-  BudgetedArray<Seat<Worker>> seats(run.resources, wanted);
-  if (!seats) {
+  Seat<Worker> own;
+  own.worker.emplace(run, 0);
+  if (!own.worker->made()) {
     return std::nullopt;
   }
+  BudgetedArray<Seat<Worker>> others(run.resources, wanted - 1);
   std::size_t made = 0;
-  for (; made < wanted; ++made) {
-    seats[made].worker.emplace(run, made);
-    if (!seats[made].worker->made()) {
-      seats[made].worker.reset();
+  for (; made < others.size(); ++made) {
+    others[made].worker.emplace(run, made + 1);
+    if (!others[made].worker->made()) {
+      others[made].worker.reset();
       break;
     }
   }
-  if (made == 0) {
-    return std::nullopt;
-  }
-  unsigned started = 1;
+  std::size_t started = 0;
   {
     std::latch go(1);
-    BudgetedArray<std::jthread> helpers(run.resources, made - 1);
+    BudgetedArray<std::jthread> helpers(run.resources, made);
     for (; helpers && started < made; ++started) {
-      Seat<Worker>& seat = seats[started];
-      helpers[started - 1] = start_thread(run.resources, [&run, &seat, &go, started] {
+      Seat<Worker>& seat = others[started];
+      const std::uint64_t first_chunk = started + 1;
+      helpers[started] = start_thread(run.resources, [&run, &seat, &go, first_chunk] {
         go.wait();
-        seat.hits = run_chunks(*seat.worker, run, started);
+        seat.hits = run_chunks(*seat.worker, run, first_chunk);
       });
-      if (!helpers[started - 1].joinable()) {
+      if (!helpers[started].joinable()) {
         break;
       }
     }
-    run.queue.next = started;
+    run.queue.next = started + 1;
     go.count_down();
-    seats[0].hits = run_chunks(*seats[0].worker, run, 0);
+    own.hits = run_chunks(*own.worker, run, 0);
   }  // joins the helpers
-  Counted counted{0, started};
+  Counted counted{own.hits, static_cast<unsigned>(started + 1)};
   for (std::size_t seat = 0; seat < started; ++seat) {
-    counted.hits += seats[seat].hits;
+    counted.hits += others[seat].hits;
   }
   return counted;
 }
 
-std::optional<Counted> run_path(EnginePath path, RunContext& run, std::uint64_t wanted,
-                                const RunShape& shape) {
-  switch (path) {
-    case EnginePath::conflict_vector:
-      return run_workers<KernelWorker<ConflictKernel>>(run, wanted);
-    case EnginePath::bit_count:
-      return run_workers<KernelWorker<BitCountKernel>>(run, wanted);
-    case EnginePath::packed_count:
-      return run_workers<KernelWorker<PackedCountKernel>>(run, wanted);
-    case EnginePath::seen_bits:
-      return run_workers<TallyWorker<SeenBitsTally>>(run, wanted);
-    case EnginePath::repeat_tally:
-      return run_workers<TallyWorker<RepeatTally<>>>(run, wanted);
-    case EnginePath::direct_tally:
-      return run_workers<TallyWorker<DirectTally<>>>(run, wanted);
-    case EnginePath::hashed_tally:
-      return run_workers<TallyWorker<HashedTally<>>>(run, wanted);
-    case EnginePath::replayed:
-      return run_workers<ReplayWorker>(run, wanted);
-    case EnginePath::sorting_loop:
-      seed_generator(run.seed);
-      return Counted{count_hits_by_sorting(shape, run.sample), 1};
-    case EnginePath::automatic:  // never on a list of paths to try
-      break;
+std::optional<Counted> run_path(EnginePath path, RunContext& run, std::uint64_t wanted) {
+  return with_worker_type(path, [&]<typename Worker>(std::type_identity<Worker>) {
+    return run_workers<Worker>(run, wanted);
+  });
+}
+
+// Races the candidates on the first trials when the run is long enough to repay it: the
+// winner moves to the front of `order`. Nothing raced when nothing is to be won.
+RaceResult race_first_trials(PathChoice& order, RunContext& run, std::uint64_t trials,
+                             const EngineOptions& options) {
+  const PathChoice candidates = race_candidates(order);
+  const std::uint64_t slice = std::max<std::uint64_t>(1, kRaceSliceDraws / run.plan.k);
+  const std::uint64_t raced = slice * candidates.count * kRaceRounds;
+  if (options.path != EnginePath::automatic || candidates.count < 2 ||
+      trials * run.plan.k < options.race_from_draws || raced > trials / kRaceShare) {
+    return {EnginePath::automatic, 0, 0};
   }
-  return std::nullopt;
+  CostMeter clock;
+  const RaceResult race =
+      race_paths(candidates, run, slice, kRaceRounds, options.meter ? *options.meter : clock);
+  const auto end = order.paths.begin() + static_cast<std::ptrdiff_t>(order.count);
+  if (const auto winner = std::find(order.paths.begin(), end, race.winner); winner != end) {
+    std::rotate(order.paths.begin(), winner, winner + 1);
+  }
+  return race;
 }
 
 }  // namespace
@@ -268,7 +128,7 @@ std::optional<Counted> run_path(EnginePath path, RunContext& run, std::uint64_t 
 HitCount count_hits(std::uint32_t seed, const RunShape& shape, std::int32_t* sample,
                     const EngineOptions& options) {
   if (const auto settled = settled_hits(shape)) {
-    return {*settled, EnginePath::automatic, 0, 0};
+    return {*settled, EnginePath::automatic, 0, 0, 0};
   }
   EngineResources resources{MemoryBudget(options.memory_budget),
                             options.gate != nullptr ? options.gate : &grant_everything};
@@ -283,16 +143,22 @@ HitCount count_hits(std::uint32_t seed, const RunShape& shape, std::int32_t* sam
                  resources,
                  sample,
                  ReplayScratch::entries_for(plan, options.memory_budget / wanted),
-                 {trials, std::min(trials, wanted * kChunksPerThread)},
+                 {0, 0, 0},
                  // Trials rarely spill, so their scratch is modest: a quarter of the budget.
                  SpillRoom(resources, run.plan, sample, options.memory_budget / 4)};
-  const PathChoice choice = choose_paths(plan, options.path, options.processor);
-  for (std::size_t index = 0; index < choice.count; ++index) {
-    if (const auto counted = run_path(choice.paths[index], run, wanted, shape)) {
-      return {counted->hits, choice.paths[index], counted->threads, run.spill.spilled()};
+  PathChoice order = choose_paths(plan, options.path, options.processor);
+  const RaceResult race = race_first_trials(order, run, trials, options);
+  const std::uint64_t left = trials - race.trials;
+  run.queue.first = race.trials;
+  run.queue.trials = left;
+  run.queue.chunks = std::min(left, wanted * kChunksPerThread);
+  for (std::size_t index = 0; index < order.count; ++index) {
+    if (const auto counted = run_path(order.paths[index], run, wanted)) {
+      return {race.hits + counted->hits, order.paths[index], counted->threads, run.spill.spilled(),
+              race.trials};
     }
   }
-  return {0, EnginePath::automatic, 0, 0};  // not reached: the sorting loop always counts
+  return {0, EnginePath::automatic, 0, 0, 0};  // not reached: the sorting loop always counts
 }
 
 }  // namespace coincidenze

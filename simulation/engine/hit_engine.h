@@ -15,6 +15,7 @@
 #include "simulation/core/engine_resources.h"
 #include "simulation/core/processor_features.h"
 #include "simulation/core/trial_plan.h"
+#include "simulation/engine/path_race.h"
 #include "simulation/engine/path_table.h"
 #include "simulation/reference/run_shape.h"
 
@@ -24,6 +25,9 @@ namespace coincidenze {
 inline constexpr std::size_t kEngineMemoryBudget = std::size_t{64} << 20;
 // Below this many draws per thread, a thread costs more than it saves.
 inline constexpr std::uint64_t kDrawsPerThread = std::uint64_t{1} << 18;
+// From this many draws in a run on, candidate paths race on its first trials (path_race.h):
+// about ten milliseconds of the sorting loop, a few of the engine's.
+inline constexpr std::uint64_t kRaceFromDraws = std::uint64_t{1} << 23;
 
 struct EngineOptions {
   unsigned threads = 1;                              // at most this many; 0 counts as 1
@@ -32,6 +36,8 @@ struct EngineOptions {
   EnginePath path = EnginePath::automatic;             // tests force a path
   ProcessorFeatures processor = processor_features();  // tests take features away
   ResourceGate* gate = nullptr;                        // null grants every request
+  std::uint64_t race_from_draws = kRaceFromDraws;      // tests lower it
+  CostMeter* meter = nullptr;                          // null reads the steady clock
 };
 
 struct HitCount {
@@ -39,14 +45,14 @@ struct HitCount {
   EnginePath path;       // the path that counted the trials; automatic when the shape settled it
   unsigned threads;      // the threads that ran trials, the calling one included; 0 when settled
   std::int32_t spilled;  // trials a thread could not finish with its own memory (see below)
+  std::uint64_t raced;   // the first trials, counted while candidate paths raced
 };
 
 // What count_hits_by_sorting returns after seed_generator(seed). A trial that a thread cannot
 // finish with the memory it holds (a tally that may not grow, a value range larger than its
 // scratch) is counted again, one at a time, by replaying it or, failing that, by sorting it.
 // `sample` is the caller's buffer of sample_entries(K) entries with the sentinel last; the engine
-// may reorder its other entries, and the sorting loop, used only when nothing else can run, seeds
-// the process-wide generator.
+// may overwrite its other entries, and leaves the process-wide generator alone.
 HitCount count_hits(std::uint32_t seed, const RunShape& shape, std::int32_t* sample,
                     const EngineOptions& options);
 

@@ -37,20 +37,32 @@ bool repeat_suits(const TrialPlan& plan) { return pairs(plan) && indexed_by_valu
 bool direct_suits(const TrialPlan& plan) { return not_pairs(plan) && indexed_by_value(plan); }
 bool hashed_suits(const TrialPlan& plan) { return !long_trials(plan); }
 
+bool nowhere(const ProcessorFeatures& /*processor*/) { return false; }
+// vpconflictd on a zmm register is a microcoded sequence on Intel's cores, about 17 cycles of
+// throughput on Sapphire Rapids, Ice Lake and Skylake-X against 1 on AMD's Zen 4 (llvm-mca-16's
+// models; uops.info measures the same order): there the conflict kernel loses to the tallies.
+bool intel(const ProcessorFeatures& processor) {
+  return processor.vendor == ProcessorVendor::intel;
+}
+
 using enum EnginePath;
 using enum InstructionSet;
 
+using enum PathKind;
+
 constexpr std::array kPathTable = {
-    PathRow{conflict_vector, avx512_conflict, ConflictKernel::fits, ConflictKernel::fits},
-    PathRow{bit_count, portable, BitCountKernel::fits, BitCountKernel::fits},
-    PathRow{packed_count, portable, PackedCountKernel::fits, PackedCountKernel::fits},
-    PathRow{seen_bits, portable, seen_bits_counts, seen_bits_suits},
-    PathRow{repeat_tally, portable, pairs, repeat_suits},
-    PathRow{direct_tally, portable, always, direct_suits},
-    PathRow{hashed_tally, portable, always, hashed_suits},
+    PathRow{conflict_vector, kernel, avx512_conflict, ConflictKernel::fits, ConflictKernel::fits,
+            intel},
+    PathRow{bit_count, kernel, portable, BitCountKernel::fits, BitCountKernel::fits, nowhere},
+    PathRow{packed_count, kernel, portable, PackedCountKernel::fits, PackedCountKernel::fits,
+            nowhere},
+    PathRow{seen_bits, tally, portable, seen_bits_counts, seen_bits_suits, nowhere},
+    PathRow{repeat_tally, tally, portable, pairs, repeat_suits, nowhere},
+    PathRow{direct_tally, tally, portable, always, direct_suits, nowhere},
+    PathRow{hashed_tally, tally, portable, always, hashed_suits, nowhere},
     // Needs the least memory of the counting paths; the sorting loop needs none.
-    PathRow{replayed, portable, always, always},
-    PathRow{sorting_loop, portable, always, always},
+    PathRow{replayed, fallback, portable, always, always, nowhere},
+    PathRow{sorting_loop, fallback, portable, always, always, nowhere},
 };
 
 const PathRow* row_of(EnginePath path) {
@@ -113,11 +125,37 @@ PathChoice choose_paths(const TrialPlan& plan, EnginePath forced,
     offer(forced);
   }
   for (const PathRow& row : kPathTable) {
-    if (row.suits(plan) && runs_on(row.needs, processor)) {
+    if (row.suits(plan) && runs_on(row.needs, processor) && !row.dear_on(processor)) {
       offer(row.path);
     }
   }
   return choice;
+}
+
+PathChoice race_candidates(const PathChoice& choice) {
+  PathChoice candidates{{}, 0};
+  for (std::size_t index = 0; index < choice.count; ++index) {
+    const PathKind kind = row_of(choice.paths[index])->kind;
+    if (kind != fallback) {
+      candidates.paths[candidates.count++] = choice.paths[index];
+    }
+    if (kind == tally) {
+      break;
+    }
+  }
+  return candidates;
+}
+
+EnginePath fastest(const PathChoice& candidates, std::span<const double> costs) {
+  EnginePath best = automatic;
+  double least = 0;
+  for (std::size_t index = 0; index < candidates.count; ++index) {
+    if (costs[index] >= 0 && (best == automatic || costs[index] < least)) {
+      best = candidates.paths[index];
+      least = costs[index];
+    }
+  }
+  return best;
 }
 
 }  // namespace coincidenze

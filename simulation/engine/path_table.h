@@ -38,11 +38,19 @@ enum class InstructionSet {
 
 bool runs_on(InstructionSet needs, const ProcessorFeatures& processor);
 
+// How a path counts: a kernel needs nothing but the plan; a tally needs memory of its own; a
+// fallback is what is left when neither can be had.
+enum class PathKind { kernel, tally, fallback };
+
 struct PathRow {
   EnginePath path;
+  PathKind kind;
   InstructionSet needs;
   bool (*counts)(const TrialPlan& plan);  // exact for this shape (memory permitting)
   bool (*suits)(const TrialPlan& plan);   // worth choosing for this shape when not forced
+  // Cores on which the path's instructions cost several times what they cost elsewhere: it is
+  // never chosen there unless forced.
+  bool (*dear_on)(const ProcessorFeatures& processor);
 };
 
 // Every path but `automatic`, once each, best first among those that suit a shape.
@@ -57,5 +65,13 @@ struct PathChoice {
 };
 PathChoice choose_paths(const TrialPlan& plan, EnginePath forced,
                         const ProcessorFeatures& processor);
+
+// The paths worth racing on a run's first trials when nothing is forced: the kernels on the
+// list and the first tally, in the list's order; fewer than two means no race.
+PathChoice race_candidates(const PathChoice& choice);
+
+// The candidate with the least measured cost (seconds per trial, one per candidate); the
+// earlier one on a tie. Costs below zero mark candidates that could not run.
+EnginePath fastest(const PathChoice& candidates, std::span<const double> costs);
 
 }  // namespace coincidenze

@@ -238,12 +238,29 @@ TEST(CountHits, KeepsTheCountWhenAnyOneAllocationOrThreadIsRefused) {
   }
 }
 
-TEST(CountHits, FallsBackToTheSortingLoopWhenNoMemoryAtAllIsGranted) {
+// With no memory at all, a kernel still counts (it needs none), and otherwise the sorting loop.
+TEST(CountHits, CountsWithoutMemoryOnAKernelOrTheSortingLoop) {
   RefuseMemory gate;
-  for (const RunShape shape : {RunShape{50, 365, 23, 2}, RunShape{4, 2147483647, 300'000, 3}}) {
-    const HitCount count = engine_count(9, shape, {.threads = 2, .gate = &gate});
-    EXPECT_EQ(count.hits, hits_by_sorting(9, shape)) << describe(9, shape);
-    EXPECT_EQ(count.path, EnginePath::sorting_loop) << describe(9, shape);
+  struct Case {
+    RunShape shape;
+    ProcessorFeatures processor;
+    EnginePath path;
+  };
+  const ProcessorFeatures avx512{.avx512_conflict = true};
+  const std::vector<Case> cases = {
+      {{50, 365, 23, 2}, ProcessorFeatures{}, EnginePath::sorting_loop},
+      {{50, 6, 6, 3}, ProcessorFeatures{}, EnginePath::packed_count},
+      {{4, 2147483647, 300'000, 3}, avx512, EnginePath::sorting_loop},
+  };
+  std::vector<Case> all = cases;
+  if (processor_features().avx512_conflict) {
+    all.push_back({{50, 365, 23, 2}, avx512, EnginePath::conflict_vector});
+  }
+  for (const Case& c : all) {
+    const HitCount count =
+        engine_count(9, c.shape, {.threads = 2, .processor = c.processor, .gate = &gate});
+    EXPECT_EQ(count.hits, hits_by_sorting(9, c.shape)) << describe(9, c.shape);
+    EXPECT_EQ(path_name(count.path), path_name(c.path)) << describe(9, c.shape);
   }
 }
 
@@ -346,6 +363,63 @@ TEST(CountHits, EstimatesLieWithinFourStandardErrorsOfTheExactProbability) {
     EXPECT_NEAR(static_cast<double>(hits) / kTrials, p, 4 * standard_error)
         << c.n << " " << c.k << " " << c.z;
   }
+}
+
+// Gives each path a fixed cost, so that the race's winner is the test's to choose; the slice
+// still runs, so that its trials count.
+class FixedCosts : public CostMeter {
+ public:
+  explicit FixedCosts(EnginePath cheapest) : cheapest_(cheapest) {}
+  double seconds(EnginePath path, Slice slice) override {
+    slice.run(slice.context);
+    ++slices_;
+    return path == cheapest_ ? 1e-6 : 1e-3;
+  }
+  int slices() const { return slices_; }
+
+ private:
+  EnginePath cheapest_;
+  int slices_ = 0;
+};
+
+// The candidates race on the first trials and the cheapest counts the rest; every raced trial
+// counts, so the total is the sorting loop's whoever wins. A candidate whose memory is refused
+// drops out of the race.
+TEST(CountHits, RacesTheCandidatesAndKeepsTheCheapestWithTheExactCount) {
+  using enum EnginePath;
+  const RunShape shape{600'000, 6, 6, 3};  // portable candidates: packed_count, direct_tally
+  const std::int32_t expected = hits_by_sorting(31, shape);
+  struct Case {
+    EnginePath cheapest;
+    bool refuse_memory;
+    EnginePath winner;
+  };
+  for (const Case c :
+       {Case{direct_tally, false, direct_tally}, Case{packed_count, false, packed_count},
+        Case{direct_tally, true, packed_count}}) {
+    FixedCosts meter(c.cheapest);
+    RefuseMemory refuse;
+    for (const unsigned threads : {1U, 2U}) {
+      const HitCount count = engine_count(31, shape,
+                                          {.threads = threads,
+                                           .processor = ProcessorFeatures{},
+                                           .gate = c.refuse_memory ? &refuse : nullptr,
+                                           .race_from_draws = 1,
+                                           .meter = &meter});
+      const std::string at = where(31, shape, c.cheapest, threads);
+      EXPECT_EQ(count.hits, expected) << at;
+      EXPECT_EQ(path_name(count.path), path_name(c.winner)) << at;
+      EXPECT_GT(count.raced, 0U) << at;
+    }
+    EXPECT_GT(meter.slices(), 0);
+  }
+  // A forced path and a short run are not raced.
+  FixedCosts meter(direct_tally);
+  EXPECT_EQ(
+      engine_count(31, shape, {.path = packed_count, .race_from_draws = 1, .meter = &meter}).raced,
+      0U);
+  EXPECT_EQ(engine_count(31, {1000, 6, 6, 3}, {.race_from_draws = 1, .meter = &meter}).raced, 0U);
+  EXPECT_EQ(meter.slices(), 0);
 }
 
 }  // namespace

@@ -113,7 +113,7 @@ TEST(ChoosePaths, PutsAForcedPathFirstOnlyWhereItCountsAndAlwaysOffersTheSorting
       {{1, 365, 30, 2}, conflict_vector, kAvx512, repeat_tally},       // too many draws
       {{1, 365, 30, 2}, bit_count, kAvx512, repeat_tally},             // more than two values
       {{1, 2147483647, 5000, 2}, seen_bits, kPortable, hashed_tally},  // too many for a filter
-      {{1, 2, 10, 3}, packed_count, kPortable, packed_count},  // ahead of bit_count
+      {{1, 2, 10, 3}, packed_count, kPortable, packed_count},          // ahead of bit_count
   };
   for (const Case& c : cases) {
     const PathChoice choice = choose_paths(make_plan(c.shape), c.forced, c.processor);
@@ -122,6 +122,53 @@ TEST(ChoosePaths, PutsAForcedPathFirstOnlyWhereItCountsAndAlwaysOffersTheSorting
     const auto* const end = choice.paths.begin() + static_cast<std::ptrdiff_t>(choice.count);
     EXPECT_NE(std::find(choice.paths.begin(), end, EnginePath::sorting_loop), end)
         << describe(0, c.shape);
+  }
+}
+
+// The race's field: the kernels on the list and the first tally, never a fallback.
+TEST(RaceCandidates, AreTheKernelsAndTheFirstTally) {
+  using enum EnginePath;
+  struct Case {
+    std::vector<EnginePath> list;
+    std::vector<EnginePath> candidates;
+  };
+  const std::vector<Case> cases = {
+      {{conflict_vector, packed_count, direct_tally, hashed_tally, replayed, sorting_loop},
+       {conflict_vector, packed_count, direct_tally}},
+      {{repeat_tally, hashed_tally, replayed, sorting_loop}, {repeat_tally}},
+      {{bit_count, direct_tally, hashed_tally}, {bit_count, direct_tally}},
+      {{replayed, sorting_loop}, {}},
+  };
+  for (const Case& c : cases) {
+    PathChoice list{{}, c.list.size()};
+    std::copy(c.list.begin(), c.list.end(), list.paths.begin());
+    const PathChoice candidates = race_candidates(list);
+    EXPECT_EQ(std::vector<EnginePath>(
+                  candidates.paths.begin(),
+                  candidates.paths.begin() + static_cast<std::ptrdiff_t>(candidates.count)),
+              c.candidates)
+        << path_name(c.list[0]);
+  }
+}
+
+// The least cost wins, the earlier candidate on a tie, and a candidate that could not run
+// (a negative cost) never does.
+TEST(Fastest, PicksTheLeastCostAmongCandidatesThatRan) {
+  using enum EnginePath;
+  const PathChoice three{{conflict_vector, packed_count, direct_tally}, 3};
+  struct Case {
+    std::vector<double> costs;
+    EnginePath winner;
+  };
+  const std::vector<Case> cases = {
+      {{3e-9, 2e-9, 5e-9}, packed_count}, {{1e-9, 2e-9, 5e-9}, conflict_vector},
+      {{3e-9, 3e-9, 1e-9}, direct_tally}, {{2e-9, 2e-9, 2e-9}, conflict_vector},
+      {{-1, 9e-9, 8e-9}, direct_tally},   {{1e-9, -1, -1}, conflict_vector},
+      {{-1, -1, -1}, automatic},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(path_name(fastest(three, c.costs)), path_name(c.winner))
+        << c.costs[0] << " " << c.costs[1] << " " << c.costs[2];
   }
 }
 

@@ -1,0 +1,68 @@
+// What every thread of a run shares: the plan, the seed, the engine's resources, the queue of
+// trials still to count and the room where trials go that a thread could not finish.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+
+#include "simulation/core/engine_resources.h"
+#include "simulation/core/trial_plan.h"
+#include "simulation/tallies/replayed_trial.h"
+
+namespace coincidenze {
+
+// Trials first .. first+trials-1 cut into chunks that the threads take in turn, so a slower core
+// takes fewer. Chunk i < (threads that started) is the first of thread i, so each of them counts
+// some trials.
+struct ChunkQueue {
+  std::uint64_t first;
+  std::uint64_t trials;
+  std::uint64_t chunks;
+  std::atomic<std::uint64_t> next{0};
+};
+
+// One trial from an explicit start state drawn into the sample buffer, sorted and tested for a
+// run, as the sorting loop does it.
+bool sorted_trial_hits(std::uint64_t state, const TrialPlan& plan, std::int32_t* sample);
+
+// Where trials go that a thread could not finish with what it has: one at a time, replayed
+// when the memory for that can be had, else sorted on the sample buffer.
+class SpillRoom {
+ public:
+  SpillRoom(EngineResources& resources, const TrialPlan& plan, std::int32_t* sample,
+            std::size_t scratch_bytes)
+      : resources_(resources), plan_(plan), sample_(sample), scratch_bytes_(scratch_bytes) {}
+
+  std::int32_t spilled() const { return spilled_; }
+  bool trial_hits(std::uint64_t state);
+
+ private:
+  std::mutex mutex_;
+  EngineResources& resources_;
+  const TrialPlan& plan_;
+  std::int32_t* sample_;
+  std::size_t scratch_bytes_;
+  std::int32_t spilled_ = 0;
+  bool scratch_tried_ = false;
+  std::optional<ReplayScratch> scratch_;
+};
+
+struct RunContext {
+  TrialPlan plan;
+  std::uint32_t seed;
+  EngineResources& resources;
+  std::int32_t* sample;
+  std::uint32_t replay_entries;  // the draws each replaying thread gathers at once
+  ChunkQueue queue;
+  SpillRoom spill;
+};
+
+// The start state of trial t: t*K steps after the seed.
+inline std::uint64_t trial_start(const RunContext& run, std::uint64_t trial) {
+  return apply_map(steps_map(trial * run.plan.k), run.seed);
+}
+
+}  // namespace coincidenze

@@ -1,0 +1,137 @@
+// A thread's means of counting trials, one kind per path: each is made for a seat (one per
+// thread) before any thread starts, says whether its memory could be had, and counts runs of
+// consecutive trials. with_worker_type maps a path to its kind of worker, in one switch.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <type_traits>
+
+#include "simulation/engine/path_table.h"
+#include "simulation/engine/run_context.h"
+#include "simulation/kernels/avx512/conflict_kernel.h"
+#include "simulation/kernels/counting_kernel.h"
+#include "simulation/kernels/portable/bit_count_kernel.h"
+#include "simulation/kernels/portable/packed_count_kernel.h"
+#include "simulation/tallies/direct_tally.h"
+#include "simulation/tallies/hashed_tally.h"
+#include "simulation/tallies/repeat_tally.h"
+#include "simulation/tallies/replayed_trial.h"
+#include "simulation/tallies/seen_bits_tally.h"
+#include "simulation/tallies/tally.h"
+#include "simulation/tallies/tally_trial.h"
+
+namespace coincidenze {
+
+// Counts with a tally of its own; a trial the tally cannot hold goes to the spill room.
+template <Tally Counts>
+class TallyWorker {
+ public:
+  TallyWorker(RunContext& run, std::size_t /*seat*/)
+      : plan_(run.plan), tally_(run.resources, plan_.values, plan_.k, plan_.z) {}
+  bool made() const { return tally_.made(); }
+
+  std::int32_t count_trials(std::uint64_t state, std::uint64_t trials, RunContext& run) {
+    // Locals, which the tally's stores cannot alias.
+    const TrialPlan plan = plan_;
+    const AffineMap two_steps = two_steps_;
+    return count_each_trial(state, trials, plan.trial_map, [&](std::uint64_t start) {
+      bool hit = tally_stops(start, plan, two_steps, tally_);
+      if (hit && tally_.full()) {
+        hit = run.spill.trial_hits(start);
+      }
+      tally_.next_trial();
+      return hit;
+    });
+  }
+
+ private:
+  TrialPlan plan_;
+  AffineMap two_steps_ = steps_map(2);
+  Counts tally_;
+};
+
+// Counts by replaying each trial, with a scratch of its own sized by its share of the budget.
+class ReplayWorker {
+ public:
+  ReplayWorker(RunContext& run, std::size_t /*seat*/)
+      : plan_(run.plan), scratch_(run.resources, plan_, run.replay_entries) {}
+  bool made() const { return scratch_.made(); }
+
+  std::int32_t count_trials(std::uint64_t state, std::uint64_t trials, RunContext& run) {
+    return count_each_trial(state, trials, plan_.trial_map, [&](std::uint64_t start) {
+      const std::optional<bool> hits = replayed_trial_hits(start, plan_, scratch_);
+      return hits ? *hits : run.spill.trial_hits(start);
+    });
+  }
+
+ private:
+  TrialPlan plan_;
+  ReplayScratch scratch_;
+};
+
+// Counts with a kernel of its own, which needs no memory.
+template <CountingKernel Kernel>
+class KernelWorker {
+ public:
+  KernelWorker(RunContext& run, std::size_t /*seat*/) : kernel_(run.plan) {}
+  static bool made() { return true; }
+
+  std::int32_t count_trials(std::uint64_t state, std::uint64_t trials, RunContext& /*run*/) {
+    return kernel_.count_trials(state, trials);
+  }
+
+ private:
+  Kernel kernel_;
+};
+
+// Counts by sorting each trial on the caller's sample buffer, which needs no memory and no
+// thread but exists once: only the first seat has it.
+class SortingWorker {
+ public:
+  SortingWorker(RunContext& run, std::size_t seat) : plan_(run.plan), seated_(seat == 0) {}
+  bool made() const { return seated_; }
+
+  std::int32_t count_trials(std::uint64_t state, std::uint64_t trials, RunContext& run) {
+    return count_each_trial(state, trials, plan_.trial_map, [&](std::uint64_t start) {
+      return sorted_trial_hits(start, plan_, run.sample);
+    });
+  }
+
+ private:
+  TrialPlan plan_;
+  bool seated_;
+};
+
+// visit(std::type_identity<Worker>{}) for the path's kind of worker; nothing for `automatic`,
+// which names no way of counting.
+template <typename Visit>
+auto with_worker_type(EnginePath path, Visit visit)
+    -> decltype(visit(std::type_identity<SortingWorker>{})) {
+  switch (path) {
+    case EnginePath::conflict_vector:
+      return visit(std::type_identity<KernelWorker<ConflictKernel>>{});
+    case EnginePath::bit_count:
+      return visit(std::type_identity<KernelWorker<BitCountKernel>>{});
+    case EnginePath::packed_count:
+      return visit(std::type_identity<KernelWorker<PackedCountKernel>>{});
+    case EnginePath::seen_bits:
+      return visit(std::type_identity<TallyWorker<SeenBitsTally>>{});
+    case EnginePath::repeat_tally:
+      return visit(std::type_identity<TallyWorker<RepeatTally<>>>{});
+    case EnginePath::direct_tally:
+      return visit(std::type_identity<TallyWorker<DirectTally<>>>{});
+    case EnginePath::hashed_tally:
+      return visit(std::type_identity<TallyWorker<HashedTally<>>>{});
+    case EnginePath::replayed:
+      return visit(std::type_identity<ReplayWorker>{});
+    case EnginePath::sorting_loop:
+      return visit(std::type_identity<SortingWorker>{});
+    case EnginePath::automatic:
+      break;
+  }
+  return {};
+}
+
+}  // namespace coincidenze
