@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/processor_name.h"
 #include "simulation/engine/hit_engine.h"
 #include "simulation/engine/path_table.h"
 #include "simulation/reference/random_source.h"
@@ -74,14 +75,19 @@ void BM_SortingLoop(benchmark::State& state) {
   report(state, row, hits);
 }
 
-// The engine on the row with `options`, its path as the label.
+// The engine on the row with `options`; the label names the path that counted, and the path
+// forced when it differs.
 void run_engine(benchmark::State& state, const EngineOptions& options) {
   const Row row = kMatrix[static_cast<std::size_t>(state.range(0))];
   std::vector<std::int32_t> sample = sample_for(row);
   const std::int32_t expected = hits_by_sorting(row);
   const HitCount first = count_hits(kSeed, shape_of(row), sample.data(), options);
   std::int32_t hits = first.hits;
-  state.SetLabel(std::string(path_name(first.path)));
+  std::string label(path_name(first.path));
+  if (options.path != EnginePath::automatic && options.path != first.path) {
+    label = "forced " + std::string(path_name(options.path)) + ", counted by " + label;
+  }
+  state.SetLabel(label);
   if (hits != expected) {
     state.SkipWithError(
         ("engine counted " + std::to_string(hits) + ", sorting loop " + std::to_string(expected))
@@ -95,6 +101,7 @@ void run_engine(benchmark::State& state, const EngineOptions& options) {
   report(state, row, hits);
 }
 
+// The automatic choice, on one thread and on two.
 void BM_Engine(benchmark::State& state) {
   run_engine(state, {.threads = static_cast<unsigned>(state.range(1))});
 }
@@ -103,6 +110,12 @@ void BM_Engine(benchmark::State& state) {
 void BM_EnginePortable(benchmark::State& state) {
   run_engine(state,
              {.threads = static_cast<unsigned>(state.range(1)), .processor = ProcessorFeatures{}});
+}
+
+// Every path that counts the row on this processor, forced, on one thread: the automatic
+// choice should be within a few percent of the fastest of them.
+void BM_EngineForced(benchmark::State& state) {
+  run_engine(state, {.path = static_cast<EnginePath>(state.range(1))});
 }
 
 void matrix_rows(benchmark::internal::Benchmark* benchmark) {
@@ -119,8 +132,36 @@ void matrix_rows_and_threads(benchmark::internal::Benchmark* benchmark) {
   }
 }
 
+void matrix_rows_and_paths(benchmark::internal::Benchmark* benchmark) {
+  const ProcessorFeatures processor = processor_features();
+  for (std::size_t row = 0; row < kMatrix.size(); ++row) {
+    const TrialPlan plan = make_plan(shape_of(kMatrix[row]));
+    for (const PathRow& path : path_table()) {
+      if (path.kind != PathKind::fallback && path.counts(plan) && runs_on(path.needs, processor)) {
+        benchmark->Args({static_cast<std::int64_t>(row), static_cast<std::int64_t>(path.path)});
+      }
+    }
+  }
+}
+
+// The processor the figures come from, in the benchmark's context lines.
+const bool kProcessorNamed = [] {
+  const ProcessorFeatures processor = processor_features();
+  benchmark::AddCustomContext("processor", processor_name());
+  benchmark::AddCustomContext("processor_vendor", processor.vendor == ProcessorVendor::amd ? "amd"
+                                                  : processor.vendor == ProcessorVendor::intel
+                                                      ? "intel"
+                                                      : "other");
+  benchmark::AddCustomContext("avx512_conflict", processor.avx512_conflict ? "yes" : "no");
+  return true;
+}();
+
 BENCHMARK(BM_SortingLoop)->Apply(matrix_rows)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Engine)->Apply(matrix_rows_and_threads)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EngineForced)
+    ->Apply(matrix_rows_and_paths)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_EnginePortable)
     ->Apply(matrix_rows_and_threads)
     ->Unit(benchmark::kMillisecond)
