@@ -5,6 +5,7 @@
 #include "simulation/kernels/avx512/conflict_kernel.h"
 #include "simulation/kernels/portable/bit_count_kernel.h"
 #include "simulation/kernels/portable/packed_count_kernel.h"
+#include "simulation/tallies/count_base.h"
 #include "simulation/tallies/seen_bits_tally.h"
 
 namespace coincidenze {
@@ -33,6 +34,13 @@ bool seen_bits_counts(const TrialPlan& plan) {
 bool seen_bits_suits(const TrialPlan& plan) {
   return plan.values > kSmallValueRange && seen_bits_counts(plan);
 }
+// A 16-bit count per value keeps 2^19 values within 1 MiB, in a core's L2 (Zen 5: 1 MiB,
+// Sapphire Rapids: 2 MiB), where a hash table's probes cost more than the counts they save.
+constexpr std::uint32_t kMostCompactValues = std::uint32_t{1} << 19;
+bool compact_counts(const TrialPlan& plan) {
+  return CountBase<std::uint16_t>::holds(plan.z) && plan.values <= kMostCompactValues;
+}
+bool compact_suits(const TrialPlan& plan) { return not_pairs(plan) && compact_counts(plan); }
 bool repeat_suits(const TrialPlan& plan) { return pairs(plan) && indexed_by_value(plan); }
 bool direct_suits(const TrialPlan& plan) { return not_pairs(plan) && indexed_by_value(plan); }
 bool hashed_suits(const TrialPlan& plan) { return !long_trials(plan); }
@@ -57,6 +65,7 @@ constexpr std::array kPathTable = {
     PathRow{packed_count, kernel, portable, PackedCountKernel::fits, PackedCountKernel::fits,
             nowhere},
     PathRow{seen_bits, tally, portable, seen_bits_counts, seen_bits_suits, nowhere},
+    PathRow{compact_tally, tally, portable, compact_counts, compact_suits, nowhere},
     PathRow{repeat_tally, tally, portable, pairs, repeat_suits, nowhere},
     PathRow{direct_tally, tally, portable, always, direct_suits, nowhere},
     PathRow{hashed_tally, tally, portable, always, hashed_suits, nowhere},
@@ -85,6 +94,8 @@ std::string_view path_name(EnginePath path) {
       return "packed_count";
     case seen_bits:
       return "seen_bits";
+    case compact_tally:
+      return "compact_tally";
     case repeat_tally:
       return "repeat_tally";
     case direct_tally:

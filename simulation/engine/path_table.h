@@ -20,6 +20,7 @@ enum class EnginePath {
   bit_count,        // N = 2: a draw is one bit of the state
   packed_count,     // N <= 16, small Z and K: a trial's counts in 4-bit fields of one word
   seen_bits,        // Z = 2 over many values: a bit per value seen (SeenBitsTally)
+  compact_tally,    // a 16-bit count per value, up to 2^19 values (1 MiB) and Z < 2^15
   repeat_tally,     // Z = 2: the trial each value was last seen in, indexed by value
   direct_tally,     // a count per value, indexed by value
   hashed_tally,     // counts in a hash table that grows with the trial's distinct values
@@ -60,7 +61,7 @@ std::span<const PathRow> path_table();
 // always the sorting loop, which needs none. A forced path comes first where it counts the
 // shape on this processor; the paths that suit the shape follow.
 struct PathChoice {
-  std::array<EnginePath, 10> paths;
+  std::array<EnginePath, 11> paths;
   std::size_t count;
 };
 PathChoice choose_paths(const TrialPlan& plan, EnginePath forced,

@@ -118,6 +118,8 @@ auto with_worker_type(EnginePath path, Visit visit)
       return visit(std::type_identity<KernelWorker<PackedCountKernel>>{});
     case EnginePath::seen_bits:
       return visit(std::type_identity<TallyWorker<SeenBitsTally>>{});
+    case EnginePath::compact_tally:
+      return visit(std::type_identity<TallyWorker<DirectTally<std::uint16_t>>>{});
     case EnginePath::repeat_tally:
       return visit(std::type_identity<TallyWorker<RepeatTally<>>>{});
     case EnginePath::direct_tally:

@@ -34,6 +34,13 @@ const std::vector<Row> kMatrix = {
     {15'000, 2147483647, 1000, 2},
     {100, 100'000, 100'000, 3},
     {10'000'000, 6, 6, 3},
+    // Tiny K with many trials, and the middle ground: N in the tens or hundreds of thousands,
+    // K in the hundreds, Z = 3.
+    {10'000'000, 200'000'000, 3, 2},
+    {10'000'000, 365, 4, 2},
+    {10'000'000, 11, 6, 3},
+    {40'000, 78'000, 511, 3},
+    {60'000, 300'000, 381, 3},
     // K in the millions over a large N: trials that stop early, and trials replayed in passes.
     {3, 2147483647, 5'000'000, 2},
     {2, 2147483647, 8'000'000, 3},

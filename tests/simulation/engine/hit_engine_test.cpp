@@ -40,6 +40,8 @@ bool forced_path_counts(EnginePath path, const RunShape& shape, const ProcessorF
       return values <= 16 && z <= 8 && k <= z + 7;
     case EnginePath::seen_bits:
       return z == 2 && (values <= (1U << 21) || k <= 4096);
+    case EnginePath::compact_tally:
+      return z < (1U << 15) && values <= (1U << 19);
     case EnginePath::repeat_tally:
       return z == 2;
     case EnginePath::direct_tally:
@@ -69,6 +71,7 @@ void expect_engine_matches_sorting(std::uint32_t seed, const RunShape& shape) {
                                    EnginePath::seen_bits};
   if (value_range(shape.n) <= (1U << 20)) {  // a tally indexed by value fits the budget
     paths.push_back(EnginePath::direct_tally);
+    paths.push_back(EnginePath::compact_tally);
     if (shape.z == 2) {
       paths.push_back(EnginePath::repeat_tally);
     }
@@ -387,7 +390,7 @@ class FixedCosts : public CostMeter {
 // drops out of the race.
 TEST(CountHits, RacesTheCandidatesAndKeepsTheCheapestWithTheExactCount) {
   using enum EnginePath;
-  const RunShape shape{600'000, 6, 6, 3};  // portable candidates: packed_count, direct_tally
+  const RunShape shape{600'000, 6, 6, 3};  // portable candidates: packed_count, compact_tally
   const std::int32_t expected = hits_by_sorting(31, shape);
   struct Case {
     EnginePath cheapest;
@@ -395,8 +398,8 @@ TEST(CountHits, RacesTheCandidatesAndKeepsTheCheapestWithTheExactCount) {
     EnginePath winner;
   };
   for (const Case c :
-       {Case{direct_tally, false, direct_tally}, Case{packed_count, false, packed_count},
-        Case{direct_tally, true, packed_count}}) {
+       {Case{compact_tally, false, compact_tally}, Case{packed_count, false, packed_count},
+        Case{compact_tally, true, packed_count}}) {
     FixedCosts meter(c.cheapest);
     RefuseMemory refuse;
     for (const unsigned threads : {1U, 2U}) {
@@ -414,7 +417,7 @@ TEST(CountHits, RacesTheCandidatesAndKeepsTheCheapestWithTheExactCount) {
     EXPECT_GT(meter.slices(), 0);
   }
   // A forced path and a short run are not raced.
-  FixedCosts meter(direct_tally);
+  FixedCosts meter(compact_tally);
   EXPECT_EQ(
       engine_count(31, shape, {.path = packed_count, .race_from_draws = 1, .meter = &meter}).raced,
       0U);

@@ -51,14 +51,14 @@ TEST(ChoosePaths, GivesEachShapeItsPath) {
   };
   const std::vector<Case> cases = {
       {{1, 365, 23, 2}, conflict_vector, repeat_tally},
-      {{1, 365, 23, 3}, conflict_vector, direct_tally},
-      {{1, 365, 88, 3}, direct_tally, direct_tally},
+      {{1, 365, 23, 3}, conflict_vector, compact_tally},
+      {{1, 365, 88, 3}, compact_tally, compact_tally},
       {{1, 365, 200, 2}, repeat_tally, repeat_tally},
       {{1, 2, 1000, 600}, bit_count, bit_count},
       {{1, -2, 9, 3}, conflict_vector, bit_count},
       {{1, 1000000, 2000, 2}, seen_bits, seen_bits},
       {{1, 2147483647, 1000, 2}, seen_bits, seen_bits},
-      {{1, 100000, 100000, 3}, direct_tally, direct_tally},
+      {{1, 100000, 100000, 3}, compact_tally, compact_tally},
       {{1, 6, 6, 3}, conflict_vector, packed_count},
       {{1, 2147483647, 5000000, 2}, hashed_tally, hashed_tally},
       {{1, 2147483647, 8000000, 3}, replayed, replayed},
@@ -67,17 +67,21 @@ TEST(ChoosePaths, GivesEachShapeItsPath) {
       // The conflict kernel's lanes: 24 draws, Z = 2 or 3.
       {{1, 365, 24, 2}, conflict_vector, repeat_tally},
       {{1, 365, 25, 2}, repeat_tally, repeat_tally},
-      {{1, 365, 20, 4}, direct_tally, direct_tally},
+      {{1, 365, 20, 4}, compact_tally, compact_tally},
       // The packed kernel's fields: up to 16 values, Z <= 8, K <= Z + 7.
       {{1, 16, 10, 3}, conflict_vector, packed_count},
-      {{1, 16, 11, 3}, conflict_vector, direct_tally},
-      {{1, 17, 10, 3}, conflict_vector, direct_tally},
+      {{1, 16, 11, 3}, conflict_vector, compact_tally},
+      {{1, 17, 10, 3}, conflict_vector, compact_tally},
       {{1, 16, 15, 8}, packed_count, packed_count},
-      {{1, 16, 16, 9}, direct_tally, direct_tally},
-      // Indexed by value up to 2^16 values, or while |N| is at most 2K.
-      {{1, 65536, 700, 3}, direct_tally, direct_tally},
-      {{1, 65537, 700, 3}, hashed_tally, hashed_tally},
-      {{1, 131072, 65536, 3}, direct_tally, direct_tally},
+      {{1, 16, 16, 9}, compact_tally, compact_tally},
+      // A 16-bit count per value up to 2^19 values and Z < 2^15; above, a 32-bit count up to
+      // 2^16 values or while |N| is at most 2K, else a hash table.
+      {{1, 524288, 700, 3}, compact_tally, compact_tally},
+      {{1, 524289, 700, 3}, hashed_tally, hashed_tally},
+      {{1, 1048576, 600000, 3}, direct_tally, direct_tally},
+      {{1, 65536, 70000, 32767}, compact_tally, compact_tally},
+      {{1, 65536, 70000, 32768}, direct_tally, direct_tally},
+      {{1, 78000, 511, 3}, compact_tally, compact_tally},
       {{1, 65536, 700, 2}, repeat_tally, repeat_tally},
       // Seen bits above 2^16 values: exact up to 2^21, filtered for at most 4096 draws.
       {{1, 65537, 700, 2}, seen_bits, seen_bits},
@@ -109,7 +113,7 @@ TEST(ChoosePaths, PutsAForcedPathFirstOnlyWhereItCountsAndAlwaysOffersTheSorting
       {{1, 365, 23, 2}, hashed_tally, kAvx512, hashed_tally},
       {{1, 365, 23, 2}, sorting_loop, kAvx512, sorting_loop},
       {{1, 365, 23, 2}, conflict_vector, kPortable, repeat_tally},     // no instructions for it
-      {{1, 365, 23, 3}, repeat_tally, kPortable, direct_tally},        // pairs only
+      {{1, 365, 23, 3}, repeat_tally, kPortable, compact_tally},       // pairs only
       {{1, 365, 30, 2}, conflict_vector, kAvx512, repeat_tally},       // too many draws
       {{1, 365, 30, 2}, bit_count, kAvx512, repeat_tally},             // more than two values
       {{1, 2147483647, 5000, 2}, seen_bits, kPortable, hashed_tally},  // too many for a filter
