@@ -62,6 +62,8 @@ else()
 
   set(CPACK_GENERATOR DEB)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  # The project has no address of its own yet: example.org stands in for it here and in the
+  # changelog until it has one.
   set(CPACK_DEBIAN_PACKAGE_MAINTAINER "coincidenze developers <coincidenze@example.org>")
   set(CPACK_DEBIAN_PACKAGE_SECTION math)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
