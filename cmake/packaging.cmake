@@ -1,0 +1,83 @@
+# Packages made by CPack. On Linux, a Debian package coincidenze_VERSION_amd64.deb: the program
+# in /usr/bin, its manual page, and the guide, copyright file and changelog in
+# /usr/share/doc/coincidenze. In a Windows build (the `windows` preset), an archive
+# coincidenze-VERSION-win64.zip holding coincidenze.exe and the guide as Windows text. Included
+# last, after the program's own install rule.
+include(GNUInstallDirs)
+
+set(CPACK_PACKAGE_NAME coincidenze)
+set(CPACK_PACKAGE_VENDOR "the coincidenze developers")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "Monte Carlo estimate of coincidences in draws with replacement")
+set(CPACK_STRIP_FILES ON)
+set(coincidenze_guide ${PROJECT_SOURCE_DIR}/docs/guida.md)
+
+if(WIN32)
+  # The guide as a Windows text file: CR LF line ends, and a UTF-8 byte order mark so that
+  # older Notepads read its accented letters right. Written again whenever the guide changes.
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${coincidenze_guide})
+  file(READ ${coincidenze_guide} guide_text)
+  string(REPLACE "\n" "\r\n" guide_text "${guide_text}")
+  string(ASCII 239 187 191 byte_order_mark)
+  file(WRITE ${CMAKE_BINARY_DIR}/guida.txt "${byte_order_mark}${guide_text}")
+
+  # The archive's own component, left out of a plain install, puts the program and the guide
+  # side by side at the top of the archive's folder.
+  install(TARGETS coincidenze RUNTIME DESTINATION . COMPONENT windows_archive EXCLUDE_FROM_ALL)
+  install(FILES ${CMAKE_BINARY_DIR}/guida.txt DESTINATION . COMPONENT windows_archive
+          EXCLUDE_FROM_ALL)
+  set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};coincidenze;windows_archive;/")
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME coincidenze-${PROJECT_VERSION}-win64)
+else()
+  # The changelog's latest entry must be this version's: Debian reads it as the package's.
+  set(changelog ${PROJECT_SOURCE_DIR}/cmake/debian/changelog)
+  file(STRINGS ${changelog} changelog_head LIMIT_COUNT 1)
+  if(NOT changelog_head MATCHES "^coincidenze \\(${PROJECT_VERSION}\\) ")
+    message(FATAL_ERROR "cmake/debian/changelog: its first entry is not for version "
+                        "${PROJECT_VERSION} (${changelog_head})")
+  endif()
+
+  # Debian wants the manual page and long documents compressed with gzip -9n: the name and
+  # the time stamp left out, so the package's bytes do not change from one build to the next.
+  find_program(GZIP_PROGRAM gzip REQUIRED)
+  set(compressed_documents)
+  foreach(document ${PROJECT_SOURCE_DIR}/docs/coincidenze.1 ${coincidenze_guide} ${changelog})
+    get_filename_component(name ${document} NAME)
+    set(copy ${CMAKE_BINARY_DIR}/docs/${name})
+    add_custom_command(OUTPUT ${copy}.gz
+      COMMAND ${CMAKE_COMMAND} -E copy ${document} ${copy}
+      COMMAND ${GZIP_PROGRAM} -9nf ${copy}
+      DEPENDS ${document}
+      VERBATIM)
+    list(APPEND compressed_documents ${copy}.gz)
+  endforeach()
+  add_custom_target(compressed_documents ALL DEPENDS ${compressed_documents})
+
+  install(FILES ${CMAKE_BINARY_DIR}/docs/coincidenze.1.gz
+          DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${CMAKE_BINARY_DIR}/docs/guida.md.gz ${CMAKE_BINARY_DIR}/docs/changelog.gz
+                ${PROJECT_SOURCE_DIR}/cmake/debian/copyright
+          DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+  set(CPACK_GENERATOR DEB)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  # The project has no address of its own yet: example.org stands in for it here and in the
+  # changelog until it has one.
+  set(CPACK_DEBIAN_PACKAGE_MAINTAINER "coincidenze developers <coincidenze@example.org>")
+  set(CPACK_DEBIAN_PACKAGE_SECTION math)
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  # Depends is worked out by dpkg-shlibdeps (package dpkg-dev) from the libraries the program
+  # links, with `file` telling it which files are programs.
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # The extended description, below the summary line.
+  set(CPACK_PACKAGE_DESCRIPTION
+      "An interactive console program, in Italian, that estimates how often K draws
+with replacement from N equally likely values give at least Z equal values
+(with N = 365 and Z = 2, the birthday problem). It asks for the number of
+trials, N, K and Z, and prints the trials that succeeded, the trials run and
+their ratio. A manual page and a guide, both in Italian, explain the result,
+its precision and the limits of the random number generator.")
+endif()
+
+include(CPack)
