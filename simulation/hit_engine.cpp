@@ -15,6 +15,7 @@
 #include "simulation/replayed_trial.h"
 #include "simulation/tally_trial.h"
 #include "simulation/trial_kernel.h"
+#include "simulation/trial_lanes_kernel.h"
 #include "simulation/trial_loop.h"
 #include "simulation/value_tally.h"
 
@@ -235,6 +236,8 @@ std::optional<Counted> run_workers(RunContext& run, std::uint64_t wanted) {
 std::optional<Counted> run_path(EnginePath path, RunContext& run, std::uint64_t wanted,
                                 const RunShape& shape) {
   switch (path) {
+    case EnginePath::trial_lanes:
+      return run_workers<KernelWorker<TrialLanesKernel>>(run, wanted);
     case EnginePath::conflict_vector:
       return run_workers<KernelWorker<ConflictKernel>>(run, wanted);
     case EnginePath::bit_count:

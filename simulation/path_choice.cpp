@@ -5,6 +5,7 @@
 #include "simulation/bit_count_kernel.h"
 #include "simulation/conflict_kernel.h"
 #include "simulation/packed_count_kernel.h"
+#include "simulation/trial_lanes_kernel.h"
 #include "simulation/value_tally.h"
 
 namespace coincidenze {
@@ -20,6 +21,7 @@ bool seen_bits_fit(const TrialPlan& plan) {
   return plan.values > kSmallValueRange && SeenBitsTally::serves(plan.values, plan.k, plan.z);
 }
 bool has_avx512_conflict(const ProcessorFeatures& processor) { return processor.avx512_conflict; }
+bool has_avx512_bw(const ProcessorFeatures& processor) { return processor.avx512_bw; }
 
 struct Kernel {
   EnginePath path;
@@ -29,6 +31,7 @@ struct Kernel {
 
 // The special kernels, best first.
 constexpr std::array kKernels = {
+    Kernel{EnginePath::trial_lanes, TrialLanesKernel::fits, has_avx512_bw},
     Kernel{EnginePath::conflict_vector, ConflictKernel::fits, has_avx512_conflict},
     Kernel{EnginePath::bit_count, BitCountKernel::fits, always},
     Kernel{EnginePath::packed_count, PackedCountKernel::fits, always},

@@ -15,6 +15,7 @@ namespace coincidenze {
 // The ways the engine can count a run's trials. Each gives the sorting loop's hit count.
 enum class EnginePath {
   automatic,        // chosen from the shape and the processor (choose_paths)
+  trial_lanes,      // K <= 32, AVX-512 with BW: trials side by side in vector lanes, sorted
   conflict_vector,  // K <= 24, Z = 2 or 3, AVX-512: all draws of a trial in vector lanes
   bit_count,        // N = 2: a draw is one bit of the state
   packed_count,     // N <= 16, small Z and K: a trial's counts in 4-bit fields of one word

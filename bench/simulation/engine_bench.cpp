@@ -75,6 +75,8 @@ void BM_SortingLoop(benchmark::State& state) {
 
 const char* path_name(EnginePath path) {
   switch (path) {
+    case EnginePath::trial_lanes:
+      return "trial_lanes";
     case EnginePath::conflict_vector:
       return "conflict_vector";
     case EnginePath::bit_count:

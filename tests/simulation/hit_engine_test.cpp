@@ -10,6 +10,7 @@
 #include "simulation/conflict_kernel.h"
 #include "simulation/path_choice.h"
 #include "simulation/random_source.h"
+#include "simulation/trial_lanes_kernel.h"
 #include "simulation/trial_loop.h"
 
 namespace coincidenze {
@@ -50,10 +51,10 @@ bool forced_path_runs(EnginePath path, const RunShape& shape) {
 void expect_engine_matches_sorting(std::uint32_t seed, const RunShape& shape) {
   const std::int32_t expected = hits_by_sorting(seed, shape);
   const bool settled = settled_hits(shape).has_value();
-  std::vector<EnginePath> paths = {EnginePath::automatic, EnginePath::hashed_tally,
-                                   EnginePath::replayed,  EnginePath::conflict_vector,
-                                   EnginePath::bit_count, EnginePath::packed_count,
-                                   EnginePath::seen_bits};
+  std::vector<EnginePath> paths = {EnginePath::automatic,       EnginePath::hashed_tally,
+                                   EnginePath::replayed,        EnginePath::trial_lanes,
+                                   EnginePath::conflict_vector, EnginePath::bit_count,
+                                   EnginePath::packed_count,    EnginePath::seen_bits};
   if (value_range(shape.n) <= (1U << 20)) {  // a tally indexed by value fits the budget
     paths.push_back(EnginePath::direct_tally);
     if (shape.z == 2) {
@@ -127,9 +128,9 @@ TEST(CountHits, MatchesTheSortingLoopOnEdgeShapes) {
 }
 
 // Shapes that reach the edges of the kernels: K across the vector lanes' boundaries (8, 16, 24)
-// and past the conflict kernel's 24, every Z, two values and many, N negative. On one thread the
-// 300 trials come in 64 chunks of about 5, which reach the kernels' trials taken side by side;
-// on three, chunks of one or two trials run on every thread.
+// and past the conflict kernel's 24 and the trial lanes' 32, every Z, two values and many, N
+// negative. On one thread the 300 trials come in 64 chunks of about 5, which reach the kernels'
+// trials taken side by side; on three, chunks of one or two trials run on every thread.
 TEST(CountHits, KernelsMatchTheSortingLoopAtTheirEdges) {
   const std::vector<std::int32_t> sizes = {2, 3, 6, 16, 17, 365, 2147483647, kMinInt, -365, -2};
   const std::vector<ProcessorFeatures> processors = {processor_features(), ProcessorFeatures{}};
@@ -139,8 +140,9 @@ TEST(CountHits, KernelsMatchTheSortingLoopAtTheirEdges) {
         const RunShape shape{300, n, k, z};
         const std::uint32_t seed = static_cast<std::uint32_t>(k * 1000 + z);
         const std::int32_t expected = hits_by_sorting(seed, shape);
-        for (const EnginePath path : {EnginePath::automatic, EnginePath::conflict_vector,
-                                      EnginePath::bit_count, EnginePath::packed_count}) {
+        for (const EnginePath path :
+             {EnginePath::automatic, EnginePath::trial_lanes, EnginePath::conflict_vector,
+              EnginePath::bit_count, EnginePath::packed_count}) {
           for (const ProcessorFeatures& processor : processors) {
             for (const unsigned threads : {1U, 3U}) {
               const HitCount count = engine_count(seed, shape,
@@ -160,11 +162,38 @@ TEST(CountHits, KernelsMatchTheSortingLoopAtTheirEdges) {
   }
 }
 
-TEST(ConflictKernel, VectorRemainderAgreesWithPlainRemainder) {
-  if (!processor_features().avx512_conflict) {
-    GTEST_SKIP() << "this processor has no AVX-512 conflict detection";
+// The trial lanes at their bounds: K = 2, 3 and 31, 32, Z = 2 and 3 (compared in registers), 20
+// and K (compared from memory), N on both sides of the 16-bit lanes' 65,536 and at the ends of
+// the range. With 4,811 trials, the chunks of one, two and three threads (about 75, 38 and 25
+// trials) hold whole groups of 32 or 16 trials and a partial last one.
+TEST(CountHits, TrialLanesMatchTheSortingLoopAtTheirBounds) {
+  const std::vector<std::int32_t> sizes = {2, 3, 365, 65536, 65537, 2147483647, kMinInt, -365};
+  for (const std::int32_t k : {2, 3, 31, 32}) {
+    for (const std::int32_t z : {2, 3, 20, k}) {
+      if (z > k || (z == k && k <= 3)) {
+        continue;  // no such shape, or one already met
+      }
+      for (const std::int32_t n : sizes) {
+        const RunShape shape{4811, n, k, z};
+        const std::uint32_t seed = static_cast<std::uint32_t>(n) ^ static_cast<std::uint32_t>(k);
+        const std::int32_t expected = hits_by_sorting(seed, shape);
+        for (const unsigned threads : {1U, 2U, 3U}) {
+          const HitCount count = engine_count(
+              seed, shape,
+              {.threads = threads, .draws_per_thread = 1, .path = EnginePath::trial_lanes});
+          const std::string where = describe(seed, shape) + " threads " + std::to_string(threads);
+          EXPECT_EQ(count.hits, expected) << where;
+          if (!settled_hits(shape) && forced_path_runs(EnginePath::trial_lanes, shape)) {
+            EXPECT_EQ(count.path, EnginePath::trial_lanes) << where;
+          }
+        }
+      }
+    }
   }
-  // Both ends of the outputs in full, and a dense sample between them.
+}
+
+// Both ends of the 31-bit outputs in full, and a dense sample between them: a multiple of 8.
+std::vector<std::uint32_t> outputs_to_reduce() {
   std::vector<std::uint32_t> outputs;
   constexpr std::uint32_t kEnd = 1U << 20;
   for (std::uint32_t r = 0; r < kEnd; ++r) {
@@ -175,16 +204,38 @@ TEST(ConflictKernel, VectorRemainderAgreesWithPlainRemainder) {
     outputs.push_back(r);
   }
   outputs.resize(outputs.size() / 8 * 8);
+  return outputs;
+}
+
+// A vector kernel's remainders against %, for divisors at both ends, odd and even, near powers of
+// two and at the narrow lanes' bound.
+template <typename Kernel>
+void expect_remainders_agree_with_plain_remainder() {
+  const std::vector<std::uint32_t> outputs = outputs_to_reduce();
   std::vector<std::uint32_t> draws(outputs.size());
-  for (const std::int32_t n : {2, 3, 6, 7, 16, 17, 365, 100000, 1000000, 1000003, (1 << 30) - 1,
-                               (1 << 30) + 1, 2147483647, kMinInt}) {
-    const ConflictKernel kernel(make_plan({1, n, 2, 2}));
+  for (const std::int32_t n : {2, 3, 6, 7, 16, 17, 365, 65535, 65536, 65537, 100000, 1000000,
+                               1000003, (1 << 30) - 1, (1 << 30) + 1, 2147483647, kMinInt}) {
+    const Kernel kernel(make_plan({1, n, 2, 2}));
     kernel.remainders(outputs.data(), draws.data(), outputs.size());
     const std::uint32_t values = value_range(n);
     for (std::size_t index = 0; index < outputs.size(); ++index) {
       ASSERT_EQ(draws[index], outputs[index] % values) << "r " << outputs[index] << " N " << n;
     }
   }
+}
+
+TEST(ConflictKernel, VectorRemainderAgreesWithPlainRemainder) {
+  if (!processor_features().avx512_conflict) {
+    GTEST_SKIP() << "this processor has no AVX-512 conflict detection";
+  }
+  expect_remainders_agree_with_plain_remainder<ConflictKernel>();
+}
+
+TEST(TrialLanesKernel, VectorRemainderAgreesWithPlainRemainder) {
+  if (!processor_features().avx512_bw) {
+    GTEST_SKIP() << "this processor has no AVX-512 BW";
+  }
+  expect_remainders_agree_with_plain_remainder<TrialLanesKernel>();
 }
 
 TEST(CountHits, MatchesTheSortingLoopOnLongTrials) {
