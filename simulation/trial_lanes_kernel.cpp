@@ -89,6 +89,7 @@ struct NarrowLanes {
   static constexpr std::uint32_t kTrials = kNarrowTrials;
   static constexpr int kStateVectors = 4;
   using Mask = __mmask32;
+  static constexpr Mask kEveryLane = 0xFFFF'FFFF;
 
   // Draws below 2^16, zero above in their 64-bit lanes: each pack keeps every value.
   COINCIDENZE_AVX512_BW_INLINE static __m512i packed(const __m512i (&draws)[kStateVectors]) {
@@ -112,6 +113,7 @@ struct WideLanes {
   static constexpr std::uint32_t kTrials = kWideTrials;
   static constexpr int kStateVectors = 2;
   using Mask = __mmask16;
+  static constexpr Mask kEveryLane = 0xFFFF;
 
   // The second vector's draws move up into the odd 32-bit lanes.
   COINCIDENZE_AVX512_BW_INLINE static __m512i packed(const __m512i (&draws)[kStateVectors]) {
@@ -161,9 +163,10 @@ COINCIDENZE_AVX512_BW_INLINE void store_wires(const __m512i (&wires)[K], std::ui
 template <typename Lanes, int Gap, int K, std::size_t... Wire>
 COINCIDENZE_AVX512_BW_INLINE typename Lanes::Mask unequal_at_gap(const __m512i (&wires)[K],
                                                                  std::index_sequence<Wire...>) {
-  typename Lanes::Mask unequal = ~typename Lanes::Mask{0};
-  ((unequal = Lanes::unequal(unequal, wires[Wire], wires[Wire + Gap])), ...);
-  return unequal;
+  // Two chains of masked compares, half as long as one.
+  typename Lanes::Mask unequal[2] = {Lanes::kEveryLane, Lanes::kEveryLane};
+  ((unequal[Wire % 2] = Lanes::unequal(unequal[Wire % 2], wires[Wire], wires[Wire + Gap])), ...);
+  return unequal[0] & unequal[1];
 }
 
 // The lanes without Z equal draws among their K packed draws (K vectors at `packed`), which are
@@ -182,7 +185,7 @@ COINCIDENZE_AVX512_BW_INLINE typename Lanes::Mask lanes_without_hit(std::uint64_
   }
   store_wires<K>(wires, packed, std::make_index_sequence<K>());
   const auto gap = static_cast<int>(z - 1);
-  typename Lanes::Mask unequal = ~typename Lanes::Mask{0};
+  typename Lanes::Mask unequal = Lanes::kEveryLane;
   for (int wire = 0; wire + gap < K; ++wire) {
     unequal = Lanes::unequal(unequal, _mm512_loadu_si512(packed + 8 * wire),
                              _mm512_loadu_si512(packed + 8 * (wire + gap)));
@@ -250,11 +253,12 @@ COINCIDENZE_AVX512_BW std::int32_t count_groups(std::uint64_t state, std::uint64
           kEachVector);
       _mm512_storeu_si512(packed + 8 * draw, draws);
     }
+    // The next group's multiplies start while this group is sorted.
+    apply_to_each(starts, group_multiplier, group_increment, kEachVector);
     const std::uint64_t without_hit = lanes_without_hit<Lanes, K>(packed, z);
     const std::uint64_t real =
         (std::uint64_t{1} << std::min<std::uint64_t>(trials - first, Lanes::kTrials)) - 1;
     hits += static_cast<std::uint64_t>(std::popcount(real & ~without_hit));
-    apply_to_each(starts, group_multiplier, group_increment, kEachVector);
   }
   return static_cast<std::int32_t>(hits);
 }

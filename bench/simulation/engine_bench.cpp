@@ -5,6 +5,7 @@
 // differ.
 #include <benchmark/benchmark.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -101,10 +102,9 @@ const char* path_name(EnginePath path) {
 }
 
 // The engine on the row with `options`, its path as the label.
-void run_engine(benchmark::State& state, const EngineOptions& options) {
-  const Row row = kMatrix[static_cast<std::size_t>(state.range(0))];
+void run_engine(benchmark::State& state, const Row& row, std::int32_t expected,
+                const EngineOptions& options) {
   std::vector<std::int32_t> sample = sample_for(row);
-  const std::int32_t expected = hits_by_sorting(row);
   const HitCount first = count_hits(kSeed, shape_of(row), sample.data(), options);
   std::int32_t hits = first.hits;
   state.SetLabel(path_name(first.path));
@@ -122,13 +122,56 @@ void run_engine(benchmark::State& state, const EngineOptions& options) {
 }
 
 void BM_Engine(benchmark::State& state) {
-  run_engine(state, {.threads = static_cast<unsigned>(state.range(1))});
+  const Row row = kMatrix[static_cast<std::size_t>(state.range(0))];
+  run_engine(state, row, hits_by_sorting(row), {.threads = static_cast<unsigned>(state.range(1))});
 }
 
 // The same with no special instructions: the path a processor without AVX-512 takes.
 void BM_EnginePortable(benchmark::State& state) {
-  run_engine(state,
+  const Row row = kMatrix[static_cast<std::size_t>(state.range(0))];
+  run_engine(state, row, hits_by_sorting(row),
              {.threads = static_cast<unsigned>(state.range(1)), .processor = ProcessorFeatures{}});
+}
+
+// Short trials, where the vector kernels compete: each row on one thread with the trial-lanes
+// kernel forced, the conflict kernel forced (the label names the path that ran when the kernel
+// does not serve the shape or the processor) and the portable choice.
+const std::vector<Row> kShortTrials = {
+    {300'000, 365, 23, 2},  {300'000, 365, 23, 3},          {2'000'000, 6, 6, 3},
+    {2'000'000, 365, 4, 2}, {2'000'000, 200'000'000, 3, 2}, {2'000'000, 11, 6, 3},
+};
+
+// The sorting loop's count for each short row, found once.
+std::int32_t short_row_hits(std::size_t index) {
+  static std::vector<std::optional<std::int32_t>> found(kShortTrials.size());
+  if (!found[index]) {
+    found[index] = hits_by_sorting(kShortTrials[index]);
+  }
+  return *found[index];
+}
+
+void BM_ShortTrialPaths(benchmark::State& state) {
+  const auto index = static_cast<std::size_t>(state.range(0));
+  EngineOptions options{.threads = 1};
+  switch (state.range(1)) {
+    case 0:
+      options.path = EnginePath::trial_lanes;
+      break;
+    case 1:
+      options.path = EnginePath::conflict_vector;
+      break;
+    default:
+      options.processor = ProcessorFeatures{};
+  }
+  run_engine(state, kShortTrials[index], short_row_hits(index), options);
+}
+
+void short_rows_and_paths(benchmark::internal::Benchmark* benchmark) {
+  for (std::size_t row = 0; row < kShortTrials.size(); ++row) {
+    for (const std::int64_t path : {0, 1, 2}) {
+      benchmark->Args({static_cast<std::int64_t>(row), path});
+    }
+  }
 }
 
 void matrix_rows(benchmark::internal::Benchmark* benchmark) {
@@ -149,6 +192,10 @@ BENCHMARK(BM_SortingLoop)->Apply(matrix_rows)->Unit(benchmark::kMillisecond)->Us
 BENCHMARK(BM_Engine)->Apply(matrix_rows_and_threads)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EnginePortable)
     ->Apply(matrix_rows_and_threads)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_ShortTrialPaths)
+    ->Apply(short_rows_and_paths)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
