@@ -11,6 +11,8 @@ ProcessorFeatures ask_processor() {
   features.avx512_conflict = __builtin_cpu_supports("avx512f") &&
                              __builtin_cpu_supports("avx512dq") &&
                              __builtin_cpu_supports("avx512cd");
+  features.avx512_bw = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
+                       __builtin_cpu_supports("avx512bw");
   if (__builtin_cpu_is("amd")) {
     features.vendor = ProcessorVendor::amd;
   } else if (__builtin_cpu_is("intel")) {

@@ -11,6 +11,8 @@ struct ProcessorFeatures {
   // AVX-512 Foundation, Doubleword and Quadword, and Conflict Detection, with the operating
   // system saving their registers.
   bool avx512_conflict = false;
+  // AVX-512 Foundation, Doubleword and Quadword, and Byte and Word, with the same care.
+  bool avx512_bw = false;
   ProcessorVendor vendor = ProcessorVendor::other;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "simulation/kernels/avx512/conflict_kernel.h"
+#include "simulation/kernels/avx512/trial_lanes_kernel.h"
 #include "simulation/kernels/portable/bit_count_kernel.h"
 #include "simulation/kernels/portable/packed_count_kernel.h"
 #include "simulation/tallies/count_base.h"
@@ -59,6 +60,8 @@ using enum InstructionSet;
 using enum PathKind;
 
 constexpr std::array kPathTable = {
+    PathRow{trial_lanes, kernel, avx512_bw, TrialLanesKernel::fits, TrialLanesKernel::fits,
+            nowhere},
     PathRow{conflict_vector, kernel, avx512_conflict, ConflictKernel::fits, ConflictKernel::fits,
             intel},
     PathRow{bit_count, kernel, portable, BitCountKernel::fits, BitCountKernel::fits, nowhere},
@@ -86,6 +89,8 @@ std::string_view path_name(EnginePath path) {
   switch (path) {
     case automatic:
       return "automatic";
+    case trial_lanes:
+      return "trial_lanes";
     case conflict_vector:
       return "conflict_vector";
     case bit_count:
@@ -116,6 +121,8 @@ bool runs_on(InstructionSet needs, const ProcessorFeatures& processor) {
       return true;
     case avx512_conflict:
       return processor.avx512_conflict;
+    case avx512_bw:
+      return processor.avx512_bw;
   }
   return false;
 }

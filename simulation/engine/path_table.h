@@ -16,6 +16,7 @@ namespace coincidenze {
 // Each gives the sorting loop's hit count for every shape it counts.
 enum class EnginePath {
   automatic,        // chosen from the shape and the processor (choose_paths)
+  trial_lanes,      // K <= 32, AVX-512 with BW: trials side by side in vector lanes, sorted
   conflict_vector,  // K <= 24, Z = 2 or 3, AVX-512: all draws of a trial in vector lanes
   bit_count,        // N = 2: a draw is one bit of the state
   packed_count,     // N <= 16, small Z and K: a trial's counts in 4-bit fields of one word
@@ -35,6 +36,7 @@ std::string_view path_name(EnginePath path);
 enum class InstructionSet {
   portable,
   avx512_conflict,  // AVX-512 F, DQ and CD
+  avx512_bw,        // AVX-512 F, DQ and BW
 };
 
 bool runs_on(InstructionSet needs, const ProcessorFeatures& processor);
@@ -61,7 +63,7 @@ std::span<const PathRow> path_table();
 // always the sorting loop, which needs none. A forced path comes first where it counts the
 // shape on this processor; the paths that suit the shape follow.
 struct PathChoice {
-  std::array<EnginePath, 11> paths;
+  std::array<EnginePath, 12> paths;
   std::size_t count;
 };
 PathChoice choose_paths(const TrialPlan& plan, EnginePath forced,

@@ -11,6 +11,7 @@
 #include "simulation/engine/path_table.h"
 #include "simulation/engine/run_context.h"
 #include "simulation/kernels/avx512/conflict_kernel.h"
+#include "simulation/kernels/avx512/trial_lanes_kernel.h"
 #include "simulation/kernels/counting_kernel.h"
 #include "simulation/kernels/portable/bit_count_kernel.h"
 #include "simulation/kernels/portable/packed_count_kernel.h"
@@ -110,6 +111,8 @@ template <typename Visit>
 auto with_worker_type(EnginePath path, Visit visit)
     -> decltype(visit(std::type_identity<SortingWorker>{})) {
   switch (path) {
+    case EnginePath::trial_lanes:
+      return visit(std::type_identity<KernelWorker<TrialLanesKernel>>{});
     case EnginePath::conflict_vector:
       return visit(std::type_identity<KernelWorker<ConflictKernel>>{});
     case EnginePath::bit_count:

@@ -1,5 +1,7 @@
 #include "simulation/kernels/avx512/conflict_kernel.h"
 
+#include "simulation/arithmetic/double_remainder.h"
+
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #if defined(__GNUC__) && !defined(__clang__)
 // GCC 12's AVX-512 intrinsics start from self-initialised "undefined" vectors, which it then
@@ -20,7 +22,7 @@ ConflictKernel::ConflictKernel(const TrialPlan& plan) : plan_(plan), lanes_() {
     lanes_.increments[draw] = map.increment;
   }
   lanes_.divisor = plan.values;
-  lanes_.inverse = 1.0 / plan.values * (1.0 + 0x1p-50);
+  lanes_.inverse = inverse_above(plan.values);
 }
 
 #if defined(COINCIDENZE_HAS_AVX512_KERNEL)

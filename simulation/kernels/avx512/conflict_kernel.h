@@ -33,11 +33,7 @@ class ConflictKernel {
     alignas(64) std::array<std::uint64_t, kMostDraws> multipliers;  // A_j, j = 1 .. 24
     alignas(64) std::array<std::uint64_t, kMostDraws> increments;   // C_j
     double divisor;                                                 // |N|
-    // 1/|N| times (1 + 2^-50), rounded: between 2^-51 and 2^-49 above 1/|N| relatively. Then
-    // r * inverse, rounded, is at least r/|N| (so never below an exact quotient) and below
-    // r/|N| + 2^-49 (r/|N|+1) < floor(r/|N|) + 1, since (q+1)|N| <= r+|N| < 2^32: its
-    // truncation is floor(r/|N|) for every r < 2^31 and |N| <= 2^31.
-    double inverse;
+    double inverse;  // inverse_above(|N|): r * inverse, rounded, truncates to floor(r/|N|)
   };
 
  private:

@@ -33,6 +33,8 @@ bool forced_path_counts(EnginePath path, const RunShape& shape, const ProcessorF
   const auto k = static_cast<std::uint32_t>(shape.k);
   const auto z = static_cast<std::uint32_t>(shape.z);
   switch (path) {
+    case EnginePath::trial_lanes:
+      return cpu.avx512_bw && k <= 32;
     case EnginePath::conflict_vector:
       return cpu.avx512_conflict && k <= 24 && (z == 2 || z == 3);
     case EnginePath::bit_count:
@@ -66,10 +68,10 @@ std::string where(std::uint32_t seed, const RunShape& shape, EnginePath path, un
 void expect_engine_matches_sorting(std::uint32_t seed, const RunShape& shape) {
   const std::int32_t expected = hits_by_sorting(seed, shape);
   const bool settled = settled_hits(shape).has_value();
-  std::vector<EnginePath> paths = {EnginePath::automatic, EnginePath::hashed_tally,
-                                   EnginePath::replayed,  EnginePath::conflict_vector,
-                                   EnginePath::bit_count, EnginePath::packed_count,
-                                   EnginePath::seen_bits};
+  std::vector<EnginePath> paths = {EnginePath::automatic,       EnginePath::hashed_tally,
+                                   EnginePath::replayed,        EnginePath::trial_lanes,
+                                   EnginePath::conflict_vector, EnginePath::bit_count,
+                                   EnginePath::packed_count,    EnginePath::seen_bits};
   if (value_range(shape.n) <= (1U << 20)) {  // a tally indexed by value fits the budget
     paths.push_back(EnginePath::direct_tally);
     paths.push_back(EnginePath::compact_tally);
@@ -141,9 +143,9 @@ TEST(CountHits, MatchesTheSortingLoopOnEdgeShapes) {
 }
 
 // Shapes that reach the edges of the kernels: K across the vector lanes' boundaries (8, 16, 24)
-// and past the conflict kernel's 24, every Z, two values and many, N negative. On one thread the
-// 300 trials come in 64 chunks of about 5, which reach the kernels' trials taken side by side;
-// on three, chunks of one or two trials run on every thread.
+// and past the conflict kernel's 24 and the trial lanes' 32, every Z, two values and many, N
+// negative. On one thread the 300 trials come in 64 chunks of about 5, which reach the kernels'
+// trials taken side by side; on three, chunks of one or two trials run on every thread.
 TEST(CountHits, KernelsMatchTheSortingLoopAtTheirEdges) {
   const std::vector<std::int32_t> sizes = {2, 3, 6, 16, 17, 365, 2147483647, kMinInt, -365, -2};
   const std::vector<ProcessorFeatures> processors = {processor_features(), ProcessorFeatures{}};
@@ -153,8 +155,9 @@ TEST(CountHits, KernelsMatchTheSortingLoopAtTheirEdges) {
         const RunShape shape{300, n, k, z};
         const std::uint32_t seed = static_cast<std::uint32_t>(k * 1000 + z);
         const std::int32_t expected = hits_by_sorting(seed, shape);
-        for (const EnginePath path : {EnginePath::automatic, EnginePath::conflict_vector,
-                                      EnginePath::bit_count, EnginePath::packed_count}) {
+        for (const EnginePath path :
+             {EnginePath::automatic, EnginePath::trial_lanes, EnginePath::conflict_vector,
+              EnginePath::bit_count, EnginePath::packed_count}) {
           for (const ProcessorFeatures& processor : processors) {
             for (const unsigned threads : {1U, 3U}) {
               const HitCount count = engine_count(seed, shape,
@@ -170,6 +173,38 @@ TEST(CountHits, KernelsMatchTheSortingLoopAtTheirEdges) {
                     << at << " counted by " << path_name(count.path);
               }
             }
+          }
+        }
+      }
+    }
+  }
+}
+
+// The trial lanes at their bounds: K = 2, 3 and 31, 32, Z = 2 and 3 (compared in registers), 20
+// and K (compared from memory), N on both sides of the 16-bit lanes' 65,536 and at the ends of
+// the range. With 4,811 trials, the chunks of one, two and three threads (about 75, 38 and 25
+// trials) hold whole groups of 32 or 16 trials and a partial last one.
+TEST(CountHits, TrialLanesMatchTheSortingLoopAtTheirBounds) {
+  const std::vector<std::int32_t> sizes = {2, 3, 365, 65536, 65537, 2147483647, kMinInt, -365};
+  for (const std::int32_t k : {2, 3, 31, 32}) {
+    for (const std::int32_t z : {2, 3, 20, k}) {
+      if (z > k || (z == k && k <= 3)) {
+        continue;  // no such shape, or one already met
+      }
+      for (const std::int32_t n : sizes) {
+        const RunShape shape{4811, n, k, z};
+        const std::uint32_t seed = static_cast<std::uint32_t>(n) ^ static_cast<std::uint32_t>(k);
+        const std::int32_t expected = hits_by_sorting(seed, shape);
+        for (const unsigned threads : {1U, 2U, 3U}) {
+          const HitCount count = engine_count(
+              seed, shape,
+              {.threads = threads, .draws_per_thread = 1, .path = EnginePath::trial_lanes});
+          const std::string at = where(seed, shape, EnginePath::trial_lanes, threads);
+          EXPECT_EQ(count.hits, expected) << at;
+          if (!settled_hits(shape)) {
+            EXPECT_EQ(count.path == EnginePath::trial_lanes,
+                      forced_path_counts(EnginePath::trial_lanes, shape, processor_features()))
+                << at << " counted by " << path_name(count.path);
           }
         }
       }

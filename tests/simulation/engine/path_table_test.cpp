@@ -15,6 +15,10 @@ namespace {
 
 constexpr ProcessorFeatures kPortable{};
 constexpr ProcessorFeatures kAvx512{.avx512_conflict = true};
+constexpr ProcessorFeatures kZen{
+    .avx512_conflict = true, .avx512_bw = true, .vendor = ProcessorVendor::amd};
+constexpr ProcessorFeatures kXeon{
+    .avx512_conflict = true, .avx512_bw = true, .vendor = ProcessorVendor::intel};
 
 // Every enumerator from the first to the last (sorting_loop), automatic included.
 std::vector<EnginePath> every_path() {
@@ -152,6 +156,41 @@ TEST(RaceCandidates, AreTheKernelsAndTheFirstTally) {
                   candidates.paths.begin() + static_cast<std::ptrdiff_t>(candidates.count)),
               c.candidates)
         << path_name(c.list[0]);
+  }
+}
+
+// What races on each kind of processor: the trial lanes wherever AVX-512 BW is; the conflict
+// kernel only where its instruction is cheap (not on Intel's cores); then the portable kernels
+// and the first tally.
+TEST(RaceCandidates, DependOnTheProcessorsCosts) {
+  using enum EnginePath;
+  struct Case {
+    RunShape shape;
+    ProcessorFeatures processor;
+    std::vector<EnginePath> candidates;
+  };
+  const std::vector<Case> cases = {
+      {{1, 365, 23, 2}, kZen, {trial_lanes, conflict_vector, repeat_tally}},
+      {{1, 365, 23, 2}, kXeon, {trial_lanes, repeat_tally}},
+      {{1, 365, 23, 2}, kPortable, {repeat_tally}},
+      {{1, 6, 6, 3}, kZen, {trial_lanes, conflict_vector, packed_count, compact_tally}},
+      {{1, 6, 6, 3}, kXeon, {trial_lanes, packed_count, compact_tally}},
+      {{1, 200000000, 3, 2}, kXeon, {trial_lanes, seen_bits}},
+      {{1, 365, 33, 3}, kZen, {compact_tally}},
+      {{1, 2, 40, 30}, kXeon, {bit_count, compact_tally}},
+  };
+  for (const Case& c : cases) {
+    const PathChoice candidates =
+        race_candidates(choose_paths(make_plan(c.shape), EnginePath::automatic, c.processor));
+    std::vector<std::string_view> names;
+    std::vector<std::string_view> expected;
+    for (std::size_t index = 0; index < candidates.count; ++index) {
+      names.push_back(path_name(candidates.paths[index]));
+    }
+    for (const EnginePath path : c.candidates) {
+      expected.push_back(path_name(path));
+    }
+    EXPECT_EQ(names, expected) << describe(0, c.shape);
   }
 }
 

@@ -8,6 +8,7 @@
 #include "simulation/core/processor_features.h"
 #include "simulation/core/trial_plan.h"
 #include "support/sorting_oracle.h"
+#include "support/vector_remainder.h"
 
 namespace coincidenze {
 namespace {
@@ -16,27 +17,7 @@ TEST(ConflictKernel, VectorRemainderAgreesWithPlainRemainder) {
   if (!processor_features().avx512_conflict) {
     GTEST_SKIP() << "this processor has no AVX-512 conflict detection";
   }
-  // Both ends of the outputs in full, and a dense sample between them.
-  std::vector<std::uint32_t> outputs;
-  constexpr std::uint32_t kEnd = 1U << 20;
-  for (std::uint32_t r = 0; r < kEnd; ++r) {
-    outputs.push_back(r);
-    outputs.push_back(2147483647U - r);
-  }
-  for (std::uint32_t r = kEnd; r < 2147483648U - kEnd; r += 1009) {
-    outputs.push_back(r);
-  }
-  outputs.resize(outputs.size() / 8 * 8);
-  std::vector<std::uint32_t> draws(outputs.size());
-  for (const std::int32_t n : {2, 3, 6, 7, 16, 17, 365, 100000, 1000000, 1000003, (1 << 30) - 1,
-                               (1 << 30) + 1, 2147483647, kMinInt}) {
-    const ConflictKernel kernel(make_plan({1, n, 2, 2}));
-    kernel.remainders(outputs.data(), draws.data(), outputs.size());
-    const std::uint32_t values = value_range(n);
-    for (std::size_t index = 0; index < outputs.size(); ++index) {
-      ASSERT_EQ(draws[index], outputs[index] % values) << "r " << outputs[index] << " N " << n;
-    }
-  }
+  expect_remainders_agree_with_plain_remainder<ConflictKernel>();
 }
 
 // The first seed whose first trial of `shape` holds Z equal draws only once its last draw is in:

@@ -1,0 +1,309 @@
+#include "simulation/kernels/avx512/trial_lanes_kernel.h"
+
+#include <algorithm>
+#include <bit>
+#include <utility>
+
+#include "simulation/arithmetic/double_remainder.h"
+#include "simulation/kernels/sorting_network.h"
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#if defined(__GNUC__) && !defined(__clang__)
+// GCC 12's AVX-512 intrinsics start from self-initialised "undefined" vectors, which it then
+// reports as maybe uninitialised wherever they are inlined (GCC bug 105593, fixed in GCC 13).
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+#include <immintrin.h>
+#define COINCIDENZE_HAS_LANES_KERNEL 1
+#define COINCIDENZE_AVX512_BW __attribute__((target("avx512f,avx512dq,avx512bw")))
+#define COINCIDENZE_AVX512_BW_INLINE \
+  __attribute__((target("avx512f,avx512dq,avx512bw"), always_inline)) inline
+#endif
+
+namespace coincidenze {
+namespace {
+
+// Draws 0 .. 65,535 fit 16-bit lanes.
+constexpr std::uint32_t kNarrowValues = std::uint32_t{1} << 16;
+constexpr std::uint32_t kNarrowTrials = 32;
+constexpr std::uint32_t kWideTrials = 16;
+
+// The trial, 0 .. lanes-1 within a group, whose state lane `lane` holds (vector lane / 8, 64-bit
+// lane lane % 8). Chosen so that, once a draw of every lane is packed into one vector, bit p of a
+// comparison's mask belongs to trial p. Narrow lanes are packed twice within 128-bit lanes, which
+// puts 64-bit lanes 2L and 2L+1 of vector v at 16-bit lanes 8L + 2v and 8L + 2v + 1; wide ones
+// interleave the two vectors' lanes.
+constexpr std::uint32_t trial_of_lane(std::uint32_t lane, bool narrow) {
+  const std::uint32_t vector = lane / 8;
+  const std::uint32_t qword = lane % 8;
+  return narrow ? 8 * (qword / 2) + 2 * vector + qword % 2 : 2 * qword + vector;
+}
+
+// The map on doubled states u = 2s mod 2^64: 2(a s + c) = a u + 2c. Doubling drops the state's
+// bit 63, which no lower bit depends on and no output reads.
+constexpr AffineMap on_doubled_states(AffineMap map) { return {map.multiplier, 2 * map.increment}; }
+
+}  // namespace
+
+TrialLanesKernel::TrialLanesKernel(const TrialPlan& plan)
+    : plan_(plan), narrow_(plan.values <= kNarrowValues), maps_() {
+  const std::uint32_t lanes = narrow_ ? kNarrowTrials : kWideTrials;
+  for (std::uint32_t lane = 0; lane < lanes; ++lane) {
+    const AffineMap map =
+        on_doubled_states(steps_map(std::uint64_t{plan.k} * trial_of_lane(lane, narrow_)));
+    maps_.lane_multipliers[lane] = map.multiplier;
+    maps_.lane_increments[lane] = map.increment;
+  }
+  for (std::uint32_t draw = 0; draw < std::min(plan.k, kMostDraws); ++draw) {
+    const AffineMap map = on_doubled_states(steps_map(draw + 1));
+    maps_.draw_multipliers[draw] = map.multiplier;
+    maps_.draw_increments[draw] = map.increment;
+  }
+  const AffineMap group = on_doubled_states(steps_map(std::uint64_t{plan.k} * lanes));
+  maps_.group_multiplier = group.multiplier;
+  maps_.group_increment = group.increment;
+  maps_.divisor = plan.values;
+  maps_.inverse = inverse_above(plan.values);
+}
+
+#if defined(COINCIDENZE_HAS_LANES_KERNEL)
+namespace {
+
+// The draws of eight doubled states just stepped to, one in the low half of each 64-bit lane.
+// The output r (bits 32..62 of the state) is u >> 33. One fused multiply-add takes the exact
+// r * inverse + 2^52 and rounds it toward zero: below 2^53, where doubles are the integers, that
+// is 2^52 + floor(r/N) (see inverse_above), and the low 32 bits of that double's encoding are
+// floor(r/N) itself. r - N floor(r/N) then follows in integers, exactly.
+COINCIDENZE_AVX512_BW_INLINE __m512i draws_of(__m512i doubled_states, __m512d inverse,
+                                              __m512i divisor) {
+  const __m512i outputs = _mm512_srli_epi64(doubled_states, 33);
+  const __m512d biased_quotients =
+      _mm512_fmadd_round_pd(_mm512_cvtepi64_pd(outputs), inverse, _mm512_set1_pd(0x1p52),
+                            _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+  return _mm512_sub_epi64(outputs,
+                          _mm512_mul_epu32(_mm512_castpd_si512(biased_quotients), divisor));
+}
+
+// 32 trials, draws in unsigned 16-bit lanes.
+struct NarrowLanes {
+  static constexpr std::uint32_t kTrials = kNarrowTrials;
+  static constexpr int kStateVectors = 4;
+  using Mask = __mmask32;
+  static constexpr Mask kEveryLane = 0xFFFF'FFFF;
+
+  // Draws below 2^16, zero above in their 64-bit lanes: each pack keeps every value.
+  COINCIDENZE_AVX512_BW_INLINE static __m512i packed(const __m512i (&draws)[kStateVectors]) {
+    return _mm512_packus_epi32(_mm512_packus_epi32(draws[0], draws[1]),
+                               _mm512_packus_epi32(draws[2], draws[3]));
+  }
+  COINCIDENZE_AVX512_BW_INLINE static __m512i lower(__m512i a, __m512i b) {
+    return _mm512_min_epu16(a, b);
+  }
+  COINCIDENZE_AVX512_BW_INLINE static __m512i upper(__m512i a, __m512i b) {
+    return _mm512_max_epu16(a, b);
+  }
+  // The lanes of `among` where a and b differ.
+  COINCIDENZE_AVX512_BW_INLINE static Mask unequal(Mask among, __m512i a, __m512i b) {
+    return _mm512_mask_cmpneq_epu16_mask(among, a, b);
+  }
+};
+
+// 16 trials, draws in unsigned 32-bit lanes.
+struct WideLanes {
+  static constexpr std::uint32_t kTrials = kWideTrials;
+  static constexpr int kStateVectors = 2;
+  using Mask = __mmask16;
+  static constexpr Mask kEveryLane = 0xFFFF;
+
+  // The second vector's draws move up into the odd 32-bit lanes.
+  COINCIDENZE_AVX512_BW_INLINE static __m512i packed(const __m512i (&draws)[kStateVectors]) {
+    return _mm512_mask_shuffle_epi32(draws[0], 0xAAAA, draws[1], _MM_PERM_CDAB);
+  }
+  COINCIDENZE_AVX512_BW_INLINE static __m512i lower(__m512i a, __m512i b) {
+    return _mm512_min_epu32(a, b);
+  }
+  COINCIDENZE_AVX512_BW_INLINE static __m512i upper(__m512i a, __m512i b) {
+    return _mm512_max_epu32(a, b);
+  }
+  COINCIDENZE_AVX512_BW_INLINE static Mask unequal(Mask among, __m512i a, __m512i b) {
+    return _mm512_mask_cmpneq_epu32_mask(among, a, b);
+  }
+};
+
+template <int Wires>
+constexpr auto kNetwork = odd_even_merge_network<Wires>();
+
+template <typename Lanes>
+COINCIDENZE_AVX512_BW_INLINE void exchange(__m512i& low, __m512i& high) {
+  const __m512i smaller = Lanes::lower(low, high);
+  high = Lanes::upper(low, high);
+  low = smaller;
+}
+
+// Wire i holds every lane's draw i; the network sorts each lane's draws. The folds below keep
+// every index a constant, so that the wires can live in registers.
+template <typename Lanes, int K, std::size_t... Index>
+COINCIDENZE_AVX512_BW_INLINE void sort_wires(__m512i (&wires)[K], std::index_sequence<Index...>) {
+  (exchange<Lanes>(wires[kNetwork<K>[Index].low], wires[kNetwork<K>[Index].high]), ...);
+}
+
+template <int K, std::size_t... Wire>
+COINCIDENZE_AVX512_BW_INLINE void load_wires(__m512i (&wires)[K], const std::uint64_t* packed,
+                                             std::index_sequence<Wire...>) {
+  ((wires[Wire] = _mm512_loadu_si512(packed + 8 * Wire)), ...);
+}
+
+template <int K, std::size_t... Wire>
+COINCIDENZE_AVX512_BW_INLINE void store_wires(const __m512i (&wires)[K], std::uint64_t* packed,
+                                              std::index_sequence<Wire...>) {
+  (_mm512_storeu_si512(packed + 8 * Wire, wires[Wire]), ...);
+}
+
+// The lanes whose sorted wires i and i + Gap differ for every i: no Gap + 1 equal draws.
+template <typename Lanes, int Gap, int K, std::size_t... Wire>
+COINCIDENZE_AVX512_BW_INLINE typename Lanes::Mask unequal_at_gap(const __m512i (&wires)[K],
+                                                                 std::index_sequence<Wire...>) {
+  // Two chains of masked compares, half as long as one.
+  typename Lanes::Mask unequal[2] = {Lanes::kEveryLane, Lanes::kEveryLane};
+  ((unequal[Wire % 2] = Lanes::unequal(unequal[Wire % 2], wires[Wire], wires[Wire + Gap])), ...);
+  return unequal[0] & unequal[1];
+}
+
+// The lanes without Z equal draws among their K packed draws (K vectors at `packed`), which are
+// left sorted. Z = 2 and 3 compare registers; other Z compare the sorted wires stored back.
+template <typename Lanes, int K>
+COINCIDENZE_AVX512_BW_INLINE typename Lanes::Mask lanes_without_hit(std::uint64_t* packed,
+                                                                    std::uint32_t z) {
+  __m512i wires[K];
+  load_wires<K>(wires, packed, std::make_index_sequence<K>());
+  sort_wires<Lanes, K>(wires, std::make_index_sequence<kNetwork<K>.size()>());
+  if (z == 2) {
+    return unequal_at_gap<Lanes, 1>(wires, std::make_index_sequence<K - 1>());
+  }
+  if (z == 3) {
+    return unequal_at_gap<Lanes, 2>(wires, std::make_index_sequence<K - 2>());
+  }
+  store_wires<K>(wires, packed, std::make_index_sequence<K>());
+  const auto gap = static_cast<int>(z - 1);
+  typename Lanes::Mask unequal = Lanes::kEveryLane;
+  for (int wire = 0; wire + gap < K; ++wire) {
+    unequal = Lanes::unequal(unequal, _mm512_loadu_si512(packed + 8 * wire),
+                             _mm512_loadu_si512(packed + 8 * (wire + gap)));
+  }
+  return unequal;
+}
+
+// Each vector of states taken through the map (multiplier, increment).
+template <int Vectors, std::size_t... Vector>
+COINCIDENZE_AVX512_BW_INLINE void apply_to_each(__m512i (&states)[Vectors], __m512i multiplier,
+                                                __m512i increment, std::index_sequence<Vector...>) {
+  ((states[Vector] = _mm512_add_epi64(_mm512_mullo_epi64(states[Vector], multiplier), increment)),
+   ...);
+}
+
+// The doubled start states of the first group's lanes, from the doubled state before its first
+// trial.
+template <int Vectors, std::size_t... Vector>
+COINCIDENZE_AVX512_BW_INLINE void first_starts(__m512i (&starts)[Vectors], std::uint64_t doubled,
+                                               const TrialLanesKernel::Maps& maps,
+                                               std::index_sequence<Vector...>) {
+  const __m512i start = _mm512_set1_epi64(static_cast<long long>(doubled));
+  ((starts[Vector] = _mm512_add_epi64(
+        _mm512_mullo_epi64(start, _mm512_loadu_si512(maps.lane_multipliers.data() + 8 * Vector)),
+        _mm512_loadu_si512(maps.lane_increments.data() + 8 * Vector))),
+   ...);
+}
+
+// One draw of every lane, `multiplier` and `increment` being that draw's map from the start
+// states, packed into one vector.
+template <typename Lanes, std::size_t... Vector>
+COINCIDENZE_AVX512_BW_INLINE __m512i packed_draw(const __m512i (&starts)[Lanes::kStateVectors],
+                                                 __m512i multiplier, __m512i increment,
+                                                 __m512d inverse, __m512i divisor,
+                                                 std::index_sequence<Vector...>) {
+  const __m512i draws[] = {
+      draws_of(_mm512_add_epi64(_mm512_mullo_epi64(starts[Vector], multiplier), increment), inverse,
+               divisor)...};
+  return Lanes::packed(draws);
+}
+
+// Trials go in groups of Lanes::kTrials, trial p of a group in the lanes trial_of_lane gives.
+// Every draw of a group comes from its lanes' start states by one multiply-add with the jump map
+// of that draw, so no draw waits on another; the next group's start states are one multiply-add
+// away. The last group may be partial: it is counted whole and only its real trials' bits kept.
+template <typename Lanes, int K>
+COINCIDENZE_AVX512_BW std::int32_t count_groups(std::uint64_t state, std::uint64_t trials,
+                                                const TrialLanesKernel::Maps& maps,
+                                                std::uint32_t z) {
+  constexpr int kVectors = Lanes::kStateVectors;
+  constexpr auto kEachVector = std::make_index_sequence<kVectors>();
+  __m512i starts[kVectors];
+  first_starts(starts, 2 * state, maps, kEachVector);
+  const __m512i group_multiplier = _mm512_set1_epi64(static_cast<long long>(maps.group_multiplier));
+  const __m512i group_increment = _mm512_set1_epi64(static_cast<long long>(maps.group_increment));
+  const __m512i divisor = _mm512_set1_epi64(static_cast<long long>(maps.divisor));
+  const __m512d inverse = _mm512_set1_pd(maps.inverse);
+  alignas(64) std::uint64_t packed[8 * K];
+  std::uint64_t hits = 0;
+  for (std::uint64_t first = 0; first < trials; first += Lanes::kTrials) {
+    for (int draw = 0; draw < K; ++draw) {
+      const __m512i draws = packed_draw<Lanes>(
+          starts, _mm512_set1_epi64(static_cast<long long>(maps.draw_multipliers[draw])),
+          _mm512_set1_epi64(static_cast<long long>(maps.draw_increments[draw])), inverse, divisor,
+          kEachVector);
+      _mm512_storeu_si512(packed + 8 * draw, draws);
+    }
+    // The next group's multiplies start while this group is sorted.
+    apply_to_each(starts, group_multiplier, group_increment, kEachVector);
+    const std::uint64_t without_hit = lanes_without_hit<Lanes, K>(packed, z);
+    const std::uint64_t real =
+        (std::uint64_t{1} << std::min<std::uint64_t>(trials - first, Lanes::kTrials)) - 1;
+    hits += static_cast<std::uint64_t>(std::popcount(real & ~without_hit));
+  }
+  return static_cast<std::int32_t>(hits);
+}
+
+using GroupCounter = std::int32_t (*)(std::uint64_t, std::uint64_t, const TrialLanesKernel::Maps&,
+                                      std::uint32_t);
+
+// count_groups for K = 2 .. 32, at index K - 2.
+template <typename Lanes, std::size_t... Index>
+constexpr std::array<GroupCounter, sizeof...(Index)> group_counters(std::index_sequence<Index...>) {
+  return {&count_groups<Lanes, static_cast<int>(Index) + 2>...};
+}
+
+constexpr auto kNarrowCounters =
+    group_counters<NarrowLanes>(std::make_index_sequence<TrialLanesKernel::kMostDraws - 1>());
+constexpr auto kWideCounters =
+    group_counters<WideLanes>(std::make_index_sequence<TrialLanesKernel::kMostDraws - 1>());
+
+}  // namespace
+
+std::int32_t TrialLanesKernel::count_trials(std::uint64_t state, std::uint64_t trials) const {
+  const std::size_t index = plan_.k - 2;
+  return (narrow_ ? kNarrowCounters : kWideCounters)[index](state, trials, maps_, plan_.z);
+}
+
+COINCIDENZE_AVX512_BW void TrialLanesKernel::remainders(const std::uint32_t* outputs,
+                                                        std::uint32_t* draws,
+                                                        std::size_t count) const {
+  const __m512i divisor = _mm512_set1_epi64(static_cast<long long>(maps_.divisor));
+  const __m512d inverse = _mm512_set1_pd(maps_.inverse);
+  for (std::size_t index = 0; index + 8 <= count; index += 8) {
+    const __m512i some = _mm512_cvtepu32_epi64(
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(outputs + index)));
+    // As doubled states whose outputs are `some`.
+    const __m512i states = _mm512_slli_epi64(some, 33);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(draws + index),
+                        _mm512_cvtepi64_epi32(draws_of(states, inverse, divisor)));
+  }
+}
+
+#else  // no AVX-512 kernel on this architecture: never chosen
+
+std::int32_t TrialLanesKernel::count_trials(std::uint64_t, std::uint64_t) const { return 0; }
+void TrialLanesKernel::remainders(const std::uint32_t*, std::uint32_t*, std::size_t) const {}
+
+#endif
+
+}  // namespace coincidenze

@@ -1,0 +1,52 @@
+// Trials of up to 32 draws, any Z, with trials in AVX-512 lanes instead of draws: each 64-bit lane
+// holds one trial's generator state, so one vector multiply gives a draw of eight trials. The
+// draws of 32 trials sit side by side in 16-bit lanes when |N| <= 65,536 (16 trials in 32-bit
+// lanes otherwise); a network of min/max pairs sorts each lane's K draws, and a lane holds Z equal
+// draws exactly when its sorted draws i and i+Z-1 are equal for some i. No conflict detection,
+// gather or other microcoded instruction, so it runs at about the same cost per trial on Intel
+// and AMD cores. Needs ProcessorFeatures::avx512_bw.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "simulation/core/trial_plan.h"
+
+namespace coincidenze {
+
+class TrialLanesKernel {
+ public:
+  static constexpr std::uint32_t kMostDraws = 32;
+  // Whether the kernel counts this plan's trials (the processor aside).
+  static bool fits(const TrialPlan& plan) { return plan.k <= kMostDraws; }
+
+  explicit TrialLanesKernel(const TrialPlan& plan);
+
+  // Hits among `trials` consecutive trials, the first starting from `state`.
+  std::int32_t count_trials(std::uint64_t state, std::uint64_t trials) const;
+
+  // r mod N for a 31-bit r as the kernel computes it, lane by lane: for testing it against %.
+  void remainders(const std::uint32_t* outputs, std::uint32_t* draws, std::size_t count) const;
+
+  static constexpr std::uint32_t kMostLanes = 32;
+  // The affine maps the kernel applies, all on doubled states: a lane holds 2s mod 2^64 for the
+  // generator state s, and the map s -> a s + c is then u -> a u + 2c.
+  struct Maps {
+    alignas(64) std::array<std::uint64_t, kMostLanes> lane_multipliers;  // lane's first trial
+    alignas(64) std::array<std::uint64_t, kMostLanes> lane_increments;
+    std::array<std::uint64_t, kMostDraws> draw_multipliers;  // draw d: d+1 steps from the start
+    std::array<std::uint64_t, kMostDraws> draw_increments;
+    std::uint64_t group_multiplier;  // one group of trials, all lanes
+    std::uint64_t group_increment;
+    std::uint64_t divisor;  // |N|
+    double inverse;         // inverse_above(|N|)
+  };
+
+ private:
+  TrialPlan plan_;
+  bool narrow_;  // |N| <= 65,536: draws in 16-bit lanes
+  Maps maps_;
+};
+
+}  // namespace coincidenze

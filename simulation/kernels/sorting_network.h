@@ -1,0 +1,57 @@
+// A sorting network of min/max pairs for a fixed number of wires, built at compile time:
+// Batcher's odd-even merge sort (K. Batcher, "Sorting networks and their applications", 1968).
+//
+// The network is Batcher's for the smallest power of two P >= wires, with every comparator that
+// touches a wire >= wires dropped. Put the largest value on wires `wires` .. P-1: a comparator
+// (a, b), a < b, with b among them leaves both wires as they were (a keeps min(x, largest) = x,
+// b keeps the largest), so those wires hold the largest value throughout and every such
+// comparator is a no-op. What is left sorts the first `wires` wires exactly as the full network
+// sorts the padded input, and the full network sorts every input.
+#pragma once
+
+#include <array>
+#include <cstddef>
+
+namespace coincidenze {
+
+// After it, wire `low` holds the smaller of the two values and wire `high` the larger.
+struct Comparator {
+  int low;
+  int high;  // > low
+};
+
+// Calls visit(comparator) for each comparator of the network for `wires` wires, in order. The
+// bounds j + k < wires and i + j + k < wires drop the comparators that touch the padding.
+template <typename Visit>
+constexpr void for_each_comparator(int wires, Visit visit) {
+  for (int merged = 1; merged < wires; merged *= 2) {  // sorted runs of `merged` become twice that
+    for (int gap = merged; gap >= 1; gap /= 2) {
+      for (int start = gap % merged; start + gap < wires; start += 2 * gap) {
+        for (int offset = 0; offset < gap && start + offset + gap < wires; ++offset) {
+          const int low = start + offset;
+          // Only wires of the same pair of runs being merged are compared.
+          if (low / (2 * merged) == (low + gap) / (2 * merged)) {
+            visit(Comparator{low, low + gap});
+          }
+        }
+      }
+    }
+  }
+}
+
+constexpr std::size_t comparator_count(int wires) {
+  std::size_t count = 0;
+  for_each_comparator(wires, [&count](Comparator) { ++count; });
+  return count;
+}
+
+// The network for `Wires` wires, 1 .. 32 or more: 127 comparators for 23 wires, 191 for 32.
+template <int Wires>
+constexpr std::array<Comparator, comparator_count(Wires)> odd_even_merge_network() {
+  std::array<Comparator, comparator_count(Wires)> network{};
+  std::size_t next = 0;
+  for_each_comparator(Wires, [&](Comparator comparator) { network[next++] = comparator; });
+  return network;
+}
+
+}  // namespace coincidenze
