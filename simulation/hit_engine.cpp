@@ -5,17 +5,15 @@
 #include <latch>
 #include <mutex>
 #include <optional>
-#include <thread>
 
 #include "simulation/bit_count_kernel.h"
 #include "simulation/conflict_kernel.h"
 #include "simulation/packed_count_kernel.h"
 #include "simulation/path_choice.h"
+#include "simulation/prefix_sorted_trial.h"
 #include "simulation/processor_features.h"
 #include "simulation/replayed_trial.h"
 #include "simulation/tally_trial.h"
-#include "simulation/trial_kernel.h"
-#include "simulation/trial_loop.h"
 #include "simulation/value_tally.h"
 
 namespace coincidenze {
@@ -33,18 +31,8 @@ struct ChunkQueue {
   std::atomic<std::uint64_t> next{0};
 };
 
-// The reference kernel on the sample buffer, for one trial from an explicit start state.
-bool sorted_trial_hits(std::uint64_t state, const TrialPlan& plan, std::int32_t* sample) {
-  std::int32_t* next = sample;
-  for_each_draw(state, plan, plan.k,
-                [&next](std::uint32_t draw) { *next++ = static_cast<std::int32_t>(draw); });
-  const auto k = static_cast<std::int32_t>(plan.k);
-  partition_sort(0, k - 1, sample);
-  return has_equal_run(static_cast<std::int32_t>(plan.z), k, sample);
-}
-
 // Where trials go that a thread could not finish with what it has: one at a time, replayed
-// when the memory for that can be had, else sorted on the sample buffer.
+// when the memory for that can be had, else sorted in prefixes on the sample buffer.
 class SpillRoom {
  public:
   SpillRoom(EngineResources& resources, const TrialPlan& plan, std::int32_t* sample,
@@ -68,7 +56,10 @@ class SpillRoom {
         return *hits;
       }
     }
-    return sorted_trial_hits(state, plan_, sample_);
+    if (first_sorted_prefix_ == 0) {
+      first_sorted_prefix_ = first_sorted_prefix(plan_);
+    }
+    return prefix_sorted_trial_hits(state, plan_, first_sorted_prefix_, sample_);
   }
 
  private:
@@ -80,6 +71,7 @@ class SpillRoom {
   std::int32_t spilled_ = 0;
   bool scratch_tried_ = false;
   std::optional<ReplayScratch> scratch_;
+  std::uint32_t first_sorted_prefix_ = 0;  // found with the first trial that needs it
 };
 
 // What every thread of a run shares.
@@ -187,6 +179,21 @@ struct alignas(kCacheLine) Seat {
   std::int32_t hits = 0;
 };
 
+// A thread other than the calling one, and what it runs: its seat's chunks, once `go` opens.
+template <typename Worker>
+struct Helper {
+  RunContext* run;
+  Seat<Worker>* seat;
+  std::latch* go;
+  std::uint64_t first_chunk;
+  HelperThread thread;
+
+  void operator()() {
+    go->wait();
+    seat->hits = run_chunks(*seat->worker, *run, first_chunk);
+  }
+};
+
 // Makes up to `wanted` workers, all before any thread starts, and runs the trials on as many
 // threads as could be started, the calling one among them. Nothing when not even one worker
 // could be made.
@@ -210,14 +217,14 @@ std::optional<Counted> run_workers(RunContext& run, std::uint64_t wanted) {
   unsigned started = 1;
   {
     std::latch go(1);
-    BudgetedArray<std::jthread> helpers(run.resources, made - 1);
+    BudgetedArray<Helper<Worker>> helpers(run.resources, made - 1);
     for (; helpers && started < made; ++started) {
-      Seat<Worker>& seat = seats[started];
-      helpers[started - 1] = start_thread(run.resources, [&run, &seat, &go, started] {
-        go.wait();
-        seat.hits = run_chunks(*seat.worker, run, started);
-      });
-      if (!helpers[started - 1].joinable()) {
+      Helper<Worker>& helper = helpers[started - 1];
+      helper.run = &run;
+      helper.seat = &seats[started];
+      helper.go = &go;
+      helper.first_chunk = started;
+      if (!start_thread(run.resources, helper.thread, &helper)) {
         break;
       }
     }
@@ -232,8 +239,7 @@ std::optional<Counted> run_workers(RunContext& run, std::uint64_t wanted) {
   return counted;
 }
 
-std::optional<Counted> run_path(EnginePath path, RunContext& run, std::uint64_t wanted,
-                                const RunShape& shape) {
+std::optional<Counted> run_path(EnginePath path, RunContext& run, std::uint64_t wanted) {
   switch (path) {
     case EnginePath::conflict_vector:
       return run_workers<KernelWorker<ConflictKernel>>(run, wanted);
@@ -251,9 +257,9 @@ std::optional<Counted> run_path(EnginePath path, RunContext& run, std::uint64_t 
       return run_workers<TallyWorker<HashedTally<>>>(run, wanted);
     case EnginePath::replayed:
       return run_workers<ReplayWorker>(run, wanted);
-    default:
-      seed_generator(run.seed);
-      return Counted{count_hits_by_sorting(shape, run.sample), 1};
+    default:  // prefix_sorting: no memory beyond the sample buffer and no thread
+      return Counted{count_hits_by_prefix_sorting(run.seed, run.queue.trials, run.plan, run.sample),
+                     1};
   }
 }
 
@@ -282,11 +288,11 @@ HitCount count_hits(std::uint32_t seed, const RunShape& shape, std::int32_t* sam
                  SpillRoom(resources, run.plan, sample, options.memory_budget / 4)};
   const PathChoice choice = choose_paths(plan, options.path, options.processor);
   for (std::size_t index = 0; index < choice.count; ++index) {
-    if (const auto counted = run_path(choice.paths[index], run, wanted, shape)) {
+    if (const auto counted = run_path(choice.paths[index], run, wanted)) {
       return {counted->hits, choice.paths[index], counted->threads, run.spill.spilled()};
     }
   }
-  return {0, EnginePath::automatic, 0, 0};  // not reached: the sorting loop always counts
+  return {0, EnginePath::automatic, 0, 0};  // not reached: prefix sorting always counts
 }
 
 }  // namespace coincidenze

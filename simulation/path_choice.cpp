@@ -81,9 +81,9 @@ PathChoice choose_paths(const TrialPlan& plan, EnginePath forced,
     offer(plan.z == 2 ? repeat_tally : direct_tally);
   }
   offer(long_trials ? replayed : hashed_tally);
-  // Needs the least memory of the counting paths; the sorting loop needs none.
+  // Needs the least memory of the counting paths; prefix sorting needs none.
   offer(replayed);
-  offer(sorting_loop);
+  offer(prefix_sorting);
   return choice;
 }
 

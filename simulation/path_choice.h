@@ -1,5 +1,5 @@
 // Which ways of counting may serve a run, best first: a table of (shape condition, processor
-// feature, kernel) for the special kernels, then the tallies, the replay and the sorting loop.
+// feature, kernel) for the special kernels, then the tallies, the replay and prefix sorting.
 #pragma once
 
 #include <array>

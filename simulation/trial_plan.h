@@ -23,7 +23,7 @@ enum class EnginePath {
   direct_tally,     // a count per value, indexed by value
   hashed_tally,     // counts in a hash table that grows with the trial's distinct values
   replayed,         // each trial's draws replayed in passes, gathered by value range and counted
-  sorting_loop,     // the straightforward loop on the sample buffer
+  prefix_sorting,   // each trial drawn into the sample buffer in growing prefixes, each sorted
 };
 
 // The hit count when it follows from the shape alone, with no draw: no trials or draws, N = -1,

@@ -91,8 +91,8 @@ const char* path_name(EnginePath path) {
       return "hashed_tally";
     case EnginePath::replayed:
       return "replayed";
-    case EnginePath::sorting_loop:
-      return "sorting_loop";
+    case EnginePath::prefix_sorting:
+      return "prefix_sorting";
     default:
       return "settled";
   }

@@ -46,14 +46,15 @@ bool forced_path_runs(EnginePath path, const RunShape& shape) {
 }
 
 // Every path the shape allows, each on one to three threads that all count trials (a thread
-// per draw is worth it here), must find the sorting loop's count.
+// per draw is worth it here; prefix sorting runs on the calling thread alone), must find the
+// sorting loop's count.
 void expect_engine_matches_sorting(std::uint32_t seed, const RunShape& shape) {
   const std::int32_t expected = hits_by_sorting(seed, shape);
   const bool settled = settled_hits(shape).has_value();
   std::vector<EnginePath> paths = {EnginePath::automatic, EnginePath::hashed_tally,
                                    EnginePath::replayed,  EnginePath::conflict_vector,
                                    EnginePath::bit_count, EnginePath::packed_count,
-                                   EnginePath::seen_bits};
+                                   EnginePath::seen_bits, EnginePath::prefix_sorting};
   if (value_range(shape.n) <= (1U << 20)) {  // a tally indexed by value fits the budget
     paths.push_back(EnginePath::direct_tally);
     if (shape.z == 2) {
@@ -72,7 +73,9 @@ void expect_engine_matches_sorting(std::uint32_t seed, const RunShape& shape) {
         if (path != EnginePath::automatic && forced_path_runs(path, shape)) {
           EXPECT_EQ(count.path, path) << where;
         }
-        EXPECT_EQ(count.threads, std::min<unsigned>(threads, shape.trials)) << where;
+        const unsigned expected_threads =
+            path == EnginePath::prefix_sorting ? 1 : std::min<unsigned>(threads, shape.trials);
+        EXPECT_EQ(count.threads, expected_threads) << where;
         EXPECT_EQ(count.spilled, 0) << where;
       }
     }
@@ -204,6 +207,8 @@ TEST(CountHits, MatchesTheSortingLoopOnLongTrials) {
       EXPECT_EQ(count.hits, expected) << describe(77, shape) << " threads " << threads;
       EXPECT_EQ(count.threads, threads) << describe(77, shape);
     }
+    const HitCount sorted = engine_count(77, shape, {.path = EnginePath::prefix_sorting});
+    EXPECT_EQ(sorted.hits, expected) << describe(77, shape) << " prefix sorting";
   }
 }
 
@@ -226,6 +231,19 @@ class RefuseNth : public ResourceGate {
 class RefuseMemory : public ResourceGate {
  public:
   bool may_allocate(std::size_t /*bytes*/) override { return false; }
+};
+
+// Refuses every thread start, and counts the requests.
+class RefuseThreads : public ResourceGate {
+ public:
+  bool may_start_thread() override {
+    ++asked_;
+    return false;
+  }
+  int asked() const { return asked_; }
+
+ private:
+  std::atomic<int> asked_{0};
 };
 
 TEST(CountHits, KeepsTheCountWhenAnyOneAllocationOrThreadIsRefused) {
@@ -252,12 +270,32 @@ TEST(CountHits, KeepsTheCountWhenAnyOneAllocationOrThreadIsRefused) {
   }
 }
 
-TEST(CountHits, FallsBackToTheSortingLoopWhenNoMemoryAtAllIsGranted) {
+TEST(CountHits, ReportsOneThreadWhenNoThreadMayStart) {
+  // Shapes that want three threads, on every path that can serve them.
+  const std::vector<RunShape> shapes = {
+      {300, 365, 23, 2}, {300, 2, 1000, 600}, {100, 1'000'000, 2000, 2}, {3, 1 << 30, 300'000, 2}};
+  for (const RunShape& shape : shapes) {
+    const std::int32_t expected = hits_by_sorting(8, shape);
+    for (const EnginePath path :
+         {EnginePath::automatic, EnginePath::hashed_tally, EnginePath::replayed}) {
+      RefuseThreads gate;
+      const HitCount count = engine_count(
+          8, shape, {.threads = 3, .draws_per_thread = 1, .path = path, .gate = &gate});
+      const std::string where = describe(8, shape) + " path " + std::to_string(int(path));
+      EXPECT_EQ(count.hits, expected) << where;
+      EXPECT_EQ(count.threads, 1U) << where;
+      EXPECT_EQ(gate.asked(), 1) << where;  // the first refusal ends the starts
+    }
+  }
+}
+
+TEST(CountHits, FallsBackToPrefixSortingWhenNoMemoryAtAllIsGranted) {
   RefuseMemory gate;
-  for (const RunShape shape : {RunShape{50, 365, 23, 2}, RunShape{4, 2147483647, 300'000, 3}}) {
+  for (const RunShape shape : {RunShape{50, 365, 23, 2}, RunShape{4, 2147483647, 300'000, 3},
+                               RunShape{1, 2147483647, 1 << 20, 2}}) {
     const HitCount count = engine_count(9, shape, {.threads = 2, .gate = &gate});
     EXPECT_EQ(count.hits, hits_by_sorting(9, shape)) << describe(9, shape);
-    EXPECT_EQ(count.path, EnginePath::sorting_loop) << describe(9, shape);
+    EXPECT_EQ(count.path, EnginePath::prefix_sorting) << describe(9, shape);
   }
 }
 
