@@ -129,6 +129,11 @@ void BM_EnginePortable(benchmark::State& state) {
              {.threads = static_cast<unsigned>(state.range(1)), .processor = ProcessorFeatures{}});
 }
 
+// The last resort, which needs no memory beyond the sample buffer and no thread.
+void BM_EnginePrefixSorting(benchmark::State& state) {
+  run_engine(state, {.path = EnginePath::prefix_sorting});
+}
+
 void matrix_rows(benchmark::internal::Benchmark* benchmark) {
   for (std::size_t row = 0; row < kMatrix.size(); ++row) {
     benchmark->Arg(static_cast<std::int64_t>(row));
@@ -149,6 +154,7 @@ BENCHMARK(BM_EnginePortable)
     ->Apply(matrix_rows_and_threads)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+BENCHMARK(BM_EnginePrefixSorting)->Apply(matrix_rows)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace coincidenze
