@@ -355,7 +355,7 @@ class EdgeOfMemory : public ::testing::Test {
     // A preloaded library must not come before a sanitizer's runtime, and under a wrapper the
     // limits would fall on the wrapper.
     if (!can_limit_address_space()) {
-      GTEST_SKIP() << "the address space cannot be capped here";
+      GTEST_SKIP() << "under a sanitizer or a wrapper, neither a cap nor a preloaded clock works";
     }
   }
 
