@@ -1,8 +1,9 @@
 #include "console/dialogue.h"
 
+#include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <memory>
-#include <new>
 #include <string_view>
 
 #include "console/console_input.h"
@@ -89,10 +90,20 @@ void write_result_line(ConsoleOutput& output, const RunShape& shape, std::int32_
   flush_output(output);
 }
 
-// The sample buffer with its sentinel in place, or null when it cannot be had.
-std::unique_ptr<std::int32_t[]> allocate_sample(const RunShape& shape) {
+struct FreeSample {
+  void operator()(std::int32_t* sample) const { std::free(sample); }
+};
+using SampleBuffer = std::unique_ptr<std::int32_t[], FreeSample>;
+
+// The sample buffer with its sentinel in place, or null when it cannot be had. Taken from malloc:
+// a nothrow operator new throws and catches inside, and where the memory is short the exception
+// itself cannot be allocated, which ends the run in std::terminate instead of status 3.
+SampleBuffer allocate_sample(const RunShape& shape) {
   const std::size_t entries = sample_entries(shape.k);
-  std::unique_ptr<std::int32_t[]> sample(new (std::nothrow) std::int32_t[entries]);
+  if (entries > SIZE_MAX / sizeof(std::int32_t)) {
+    return nullptr;
+  }
+  SampleBuffer sample(static_cast<std::int32_t*>(std::malloc(entries * sizeof(std::int32_t))));
   if (sample) {
     sample[entries - 1] = sentinel_for(shape.n);
   }

@@ -1,7 +1,7 @@
 #include "console/text_stream.h"
 
 #include <algorithm>
-#include <string>
+#include <array>
 
 namespace coincidenze {
 namespace {
@@ -42,16 +42,24 @@ ByteSink text_sink(ByteSink raw, bool crlf_lines) {
   if (!crlf_lines) {
     return raw;
   }
+  // Written in pieces through a buffer on the stack: output allocates nothing, so that no write
+  // can end the run for want of memory.
   return [raw = std::move(raw)](std::string_view text) {
-    std::string lines;
-    lines.reserve(text.size() + 16);
+    std::array<char, kOutputBufferBytes> lines;
+    std::size_t used = 0;
     for (const char byte : text) {
-      if (byte == '\n') {
-        lines += '\r';
+      if (used + 2 > lines.size()) {
+        if (!raw(std::string_view(lines.data(), used))) {
+          return false;
+        }
+        used = 0;
       }
-      lines += byte;
+      if (byte == '\n') {
+        lines[used++] = '\r';
+      }
+      lines[used++] = byte;
     }
-    return raw(lines);
+    return used == 0 || raw(std::string_view(lines.data(), used));
   };
 }
 

@@ -6,13 +6,11 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
+#include <cstdlib>
 #include <memory>
-#include <new>
-#include <system_error>
-#include <thread>
 #include <utility>
 
+#include "simulation/core/helper_thread.h"
 #include "simulation/core/memory_advice.h"
 
 namespace coincidenze {
@@ -58,6 +56,26 @@ struct EngineResources {
 // never share a line that both write.
 inline constexpr std::size_t kCacheLineBytes = 64;
 
+// `bytes` from malloc starting on a multiple of `alignment` (a power of two), or null. The block
+// malloc gave is kept in the word just before the start, for free_aligned. Unlike the nothrow
+// operator new, which throws and catches inside, a refusal here needs no memory at all.
+inline void* allocate_aligned(std::size_t bytes, std::size_t alignment) {
+  if (bytes > SIZE_MAX - alignment - sizeof(void*)) {
+    return nullptr;
+  }
+  void* const block = std::malloc(bytes + alignment - 1 + sizeof(void*));
+  if (block == nullptr) {
+    return nullptr;
+  }
+  const std::uintptr_t after_word = reinterpret_cast<std::uintptr_t>(block) + sizeof(void*);
+  void** const start = reinterpret_cast<void**>((after_word + alignment - 1) & ~(alignment - 1));
+  start[-1] = block;
+  return start;
+}
+
+// Gives back what allocate_aligned returned.
+inline void free_aligned(void* memory) { std::free(static_cast<void**>(memory)[-1]); }
+
 enum class Initial { zeroed, unset };
 
 // An array of `size` T taken from the budget, which it gives back when it goes; empty (null
@@ -75,7 +93,7 @@ class BudgetedArray {
     if (!resources.gate->may_allocate(bytes) || !resources.budget.reserve(bytes)) {
       return;
     }
-    void* memory = ::operator new(bytes, alignment_for(bytes), std::nothrow);
+    void* memory = allocate_aligned(bytes, alignment_for(bytes));
     if (memory == nullptr) {
       resources.budget.release(bytes);
       return;
@@ -110,9 +128,8 @@ class BudgetedArray {
  private:
   // Arrays of this size or more start on a large-page boundary.
   static constexpr std::size_t kLargeArrayBytes = 2 * kLargePageBytes;
-  static std::align_val_t alignment_for(std::size_t bytes) {
-    return std::align_val_t{bytes >= kLargeArrayBytes ? kLargePageBytes
-                                                      : std::max(kCacheLineBytes, alignof(T))};
+  static std::size_t alignment_for(std::size_t bytes) {
+    return bytes >= kLargeArrayBytes ? kLargePageBytes : std::max(kCacheLineBytes, alignof(T));
   }
   static std::size_t padded_bytes(std::size_t size) {
     return (size * sizeof(T) + kCacheLineBytes - 1) / kCacheLineBytes * kCacheLineBytes;
@@ -120,7 +137,7 @@ class BudgetedArray {
   void give_back() {
     if (data_ != nullptr) {
       std::destroy_n(data_, size_);
-      ::operator delete(data_, alignment_for(padded_bytes(size_)));
+      free_aligned(data_);
       resources_->budget.release(padded_bytes(size_));
     }
     data_ = nullptr;
@@ -133,19 +150,11 @@ class BudgetedArray {
   std::size_t size_ = 0;
 };
 
-// Starts `work` on a new thread unless the gate or the system refuses; the thread is empty
-// (not joinable) when it did not start.
-inline std::jthread start_thread(EngineResources& resources, std::function<void()> work) {
-  if (!resources.gate->may_start_thread()) {
-    return {};
-  }
-  try {
-    return std::jthread(std::move(work));
-  } catch (const std::system_error&) {
-    return {};
-  } catch (const std::bad_alloc&) {
-    return {};
-  }
+// Starts (*work)() on `thread` unless the gate or the system refuses; false when it did not
+// start. *work must stay until the thread is joined.
+template <typename Work>
+bool start_thread(EngineResources& resources, HelperThread& thread, Work* work) {
+  return resources.gate->may_start_thread() && thread.start(work);
 }
 
 }  // namespace coincidenze

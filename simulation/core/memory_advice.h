@@ -1,5 +1,5 @@
-// Hints to the operating system about the engine's large arrays: the one place in the
-// simulation that asks which system it runs on.
+// Hints to the operating system about the engine's large arrays. With helper_thread.h, the only
+// place in the simulation that asks which system it runs on.
 #pragma once
 
 #include <cstddef>

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <latch>
 #include <optional>
-#include <thread>
 
 #include "simulation/engine/path_race.h"
 #include "simulation/engine/path_table.h"
@@ -50,6 +49,21 @@ struct alignas(kCacheLineBytes) Seat {
   std::int32_t hits = 0;
 };
 
+// A thread other than the calling one, and what it runs: its seat's chunks, once `go` opens.
+template <typename Worker>
+struct Helper {
+  RunContext* run;
+  Seat<Worker>* seat;
+  std::latch* go;
+  std::uint64_t first_chunk;
+  HelperThread thread;
+
+  void operator()() {
+    go->wait();
+    seat->hits = run_chunks(*seat->worker, *run, first_chunk);
+  }
+};
+
 // Makes up to `wanted` workers, all before any thread starts, and runs the queued trials on as
 // many threads as could be started, the calling one among them. The calling thread's seat needs
 // no memory from the budget, so that a worker that needs none (a kernel, the sorting loop) runs
@@ -73,15 +87,14 @@ std::optional<Counted> run_workers(RunContext& run, std::uint64_t wanted) {
   std::size_t started = 0;
   {
     std::latch go(1);
-    BudgetedArray<std::jthread> helpers(run.resources, made);
+    BudgetedArray<Helper<Worker>> helpers(run.resources, made);
     for (; helpers && started < made; ++started) {
-      Seat<Worker>& seat = others[started];
-      const std::uint64_t first_chunk = started + 1;
-      helpers[started] = start_thread(run.resources, [&run, &seat, &go, first_chunk] {
-        go.wait();
-        seat.hits = run_chunks(*seat.worker, run, first_chunk);
-      });
-      if (!helpers[started].joinable()) {
+      Helper<Worker>& helper = helpers[started];
+      helper.run = &run;
+      helper.seat = &others[started];
+      helper.go = &go;
+      helper.first_chunk = started + 1;
+      if (!start_thread(run.resources, helper.thread, &helper)) {
         break;
       }
     }
@@ -158,7 +171,7 @@ HitCount count_hits(std::uint32_t seed, const RunShape& shape, std::int32_t* sam
               race.trials};
     }
   }
-  return {0, EnginePath::automatic, 0, 0, 0};  // not reached: the sorting loop always counts
+  return {0, EnginePath::automatic, 0, 0, 0};  // not reached: prefix sorting always counts
 }
 
 }  // namespace coincidenze

@@ -52,7 +52,8 @@ struct HitCount {
 // finish with the memory it holds (a tally that may not grow, a value range larger than its
 // scratch) is counted again, one at a time, by replaying it or, failing that, by sorting it.
 // `sample` is the caller's buffer of sample_entries(K) entries with the sentinel last; the engine
-// may overwrite its other entries, and leaves the process-wide generator alone.
+// may overwrite its other entries (prefix sorting, used when nothing else can run, and spilled
+// trials draw into them), never the sentinel. The process-wide generator is left as it was.
 HitCount count_hits(std::uint32_t seed, const RunShape& shape, std::int32_t* sample,
                     const EngineOptions& options);
 

@@ -17,6 +17,7 @@ namespace {
 constexpr double kLongTrialDraws = double(1 << 18);
 
 bool always(const TrialPlan& /*plan*/) { return true; }
+bool never(const TrialPlan& /*plan*/) { return false; }
 bool pairs(const TrialPlan& plan) { return plan.z == 2; }
 bool not_pairs(const TrialPlan& plan) { return plan.z != 2; }
 
@@ -72,9 +73,11 @@ constexpr std::array kPathTable = {
     PathRow{repeat_tally, tally, portable, pairs, repeat_suits, nowhere},
     PathRow{direct_tally, tally, portable, always, direct_suits, nowhere},
     PathRow{hashed_tally, tally, portable, always, hashed_suits, nowhere},
-    // Needs the least memory of the counting paths; the sorting loop needs none.
+    // Needs the least memory of the counting paths; prefix sorting needs none. The sorting loop
+    // sorts every trial whole, so it serves only where a test forces it.
     PathRow{replayed, fallback, portable, always, always, nowhere},
-    PathRow{sorting_loop, fallback, portable, always, always, nowhere},
+    PathRow{prefix_sorting, fallback, portable, always, always, nowhere},
+    PathRow{sorting_loop, fallback, portable, always, never, nowhere},
 };
 
 const PathRow* row_of(EnginePath path) {
@@ -109,6 +112,8 @@ std::string_view path_name(EnginePath path) {
       return "hashed_tally";
     case replayed:
       return "replayed";
+    case prefix_sorting:
+      return "prefix_sorting";
     case sorting_loop:
       return "sorting_loop";
   }

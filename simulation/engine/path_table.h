@@ -26,7 +26,8 @@ enum class EnginePath {
   direct_tally,     // a count per value, indexed by value
   hashed_tally,     // counts in a hash table that grows with the trial's distinct values
   replayed,         // each trial's draws replayed in passes, gathered by value range and counted
-  sorting_loop,     // the straightforward loop on the sample buffer
+  prefix_sorting,   // each trial drawn into the sample buffer in growing prefixes, each sorted
+  sorting_loop,     // the straightforward loop on the sample buffer, only when forced
 };
 
 // The name the benchmark and the tests print: the enumerator's own.
@@ -60,10 +61,10 @@ struct PathRow {
 std::span<const PathRow> path_table();
 
 // The paths to try in turn: the first whose memory can be had serves the run, and the last is
-// always the sorting loop, which needs none. A forced path comes first where it counts the
+// always prefix sorting, which needs none. A forced path comes first where it counts the
 // shape on this processor; the paths that suit the shape follow.
 struct PathChoice {
-  std::array<EnginePath, 12> paths;
+  std::array<EnginePath, 13> paths;
   std::size_t count;
 };
 PathChoice choose_paths(const TrialPlan& plan, EnginePath forced,

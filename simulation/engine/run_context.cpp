@@ -1,5 +1,6 @@
 #include "simulation/engine/run_context.h"
 
+#include "simulation/engine/prefix_sorted_trial.h"
 #include "simulation/reference/sorted_trial.h"
 
 namespace coincidenze {
@@ -28,7 +29,10 @@ bool SpillRoom::trial_hits(std::uint64_t state) {
       return *hits;
     }
   }
-  return sorted_trial_hits(state, plan_, sample_);
+  if (first_sorted_prefix_ == 0) {
+    first_sorted_prefix_ = first_sorted_prefix(plan_);
+  }
+  return prefix_sorted_trial_hits(state, plan_, first_sorted_prefix_, sample_);
 }
 
 }  // namespace coincidenze

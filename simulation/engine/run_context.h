@@ -29,7 +29,7 @@ struct ChunkQueue {
 bool sorted_trial_hits(std::uint64_t state, const TrialPlan& plan, std::int32_t* sample);
 
 // Where trials go that a thread could not finish with what it has: one at a time, replayed
-// when the memory for that can be had, else sorted on the sample buffer.
+// when the memory for that can be had, else sorted in prefixes on the sample buffer.
 class SpillRoom {
  public:
   SpillRoom(EngineResources& resources, const TrialPlan& plan, std::int32_t* sample,
@@ -48,6 +48,7 @@ class SpillRoom {
   std::int32_t spilled_ = 0;
   bool scratch_tried_ = false;
   std::optional<ReplayScratch> scratch_;
+  std::uint32_t first_sorted_prefix_ = 0;  // found with the first trial that needs it
 };
 
 struct RunContext {

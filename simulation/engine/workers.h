@@ -9,6 +9,7 @@
 #include <type_traits>
 
 #include "simulation/engine/path_table.h"
+#include "simulation/engine/prefix_sorted_trial.h"
 #include "simulation/engine/run_context.h"
 #include "simulation/kernels/avx512/conflict_kernel.h"
 #include "simulation/kernels/avx512/trial_lanes_kernel.h"
@@ -105,6 +106,27 @@ class SortingWorker {
   bool seated_;
 };
 
+// Counts by sorting each trial in growing prefixes on the caller's sample buffer, stopping at
+// the first prefix that settles it: the last resort, which needs no memory and no thread and,
+// like the sorting worker, exists once.
+class PrefixSortingWorker {
+ public:
+  PrefixSortingWorker(RunContext& run, std::size_t seat)
+      : plan_(run.plan), first_prefix_(first_sorted_prefix(plan_)), seated_(seat == 0) {}
+  bool made() const { return seated_; }
+
+  std::int32_t count_trials(std::uint64_t state, std::uint64_t trials, RunContext& run) {
+    return count_each_trial(state, trials, plan_.trial_map, [&](std::uint64_t start) {
+      return prefix_sorted_trial_hits(start, plan_, first_prefix_, run.sample);
+    });
+  }
+
+ private:
+  TrialPlan plan_;
+  std::uint32_t first_prefix_;
+  bool seated_;
+};
+
 // visit(std::type_identity<Worker>{}) for the path's kind of worker; nothing for `automatic`,
 // which names no way of counting.
 template <typename Visit>
@@ -131,6 +153,8 @@ auto with_worker_type(EnginePath path, Visit visit)
       return visit(std::type_identity<TallyWorker<HashedTally<>>>{});
     case EnginePath::replayed:
       return visit(std::type_identity<ReplayWorker>{});
+    case EnginePath::prefix_sorting:
+      return visit(std::type_identity<PrefixSortingWorker>{});
     case EnginePath::sorting_loop:
       return visit(std::type_identity<SortingWorker>{});
     case EnginePath::automatic:

@@ -1,11 +1,16 @@
 // Runs the real program through pipes, as a script or another program would.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -33,7 +38,23 @@ struct Launch {
   rlim_t address_space_limit = 0;     // when non-zero, caps the child's virtual memory
   const char* output_file = nullptr;  // when set, standard output goes there instead of a pipe
   rlim_t stack_limit = 0;             // when non-zero, the stack size (and so each thread's)
+  const char* preload = nullptr;      // a library preloaded into the program (LD_PRELOAD)
+  unsigned seconds_allowed = 0;       // when non-zero, the program is killed after this long
+  // When set, the program that runs, as the unprivileged user 65534 with room for one process
+  // of that user: itself, and no thread besides.
+  const char* alone_as_nobody = nullptr;
 };
+
+constexpr uid_t kNobody = 65534;
+
+// Becomes the user 65534 in every group and id, limited to one process of that user. The limit
+// is set after the change of user, so that it cannot stop the program's own exec.
+bool become_nobody_alone() {
+  const rlimit one_process{1, 1};
+  return ::setgroups(0, nullptr) == 0 && ::setresgid(kNobody, kNobody, kNobody) == 0 &&
+         ::setresuid(kNobody, kNobody, kNobody) == 0 &&
+         ::setrlimit(RLIMIT_NPROC, &one_process) == 0;
+}
 
 // The command that runs the program: COINCIDENZE_TEST_WRAPPER (for example a valgrind command
 // line, split at blanks) followed by the program itself, or COINCIDENZE_TEST_PROGRAM in its place
@@ -84,6 +105,19 @@ bool wrapped() { return program_command().size() > 1; }
     const int file = ::open(launch.output_file, O_WRONLY);
     ::dup2(file, STDOUT_FILENO);
     ::close(file);
+  }
+  if (launch.preload != nullptr) {
+    ::setenv("LD_PRELOAD", launch.preload, 1);
+  }
+  if (launch.seconds_allowed != 0) {
+    ::alarm(launch.seconds_allowed);  // survives the exec; its signal ends the program
+  }
+  if (launch.alone_as_nobody != nullptr) {
+    if (!become_nobody_alone()) {
+      ::_exit(126);
+    }
+    ::execl(launch.alone_as_nobody, launch.alone_as_nobody, static_cast<char*>(nullptr));
+    ::_exit(127);
   }
   const std::vector<std::string> words = program_command();
   std::vector<char*> arguments;
@@ -309,6 +343,163 @@ TEST(TextStreams, WritesTheSameBytesToAFile) {
                               "365 elementi, estraendone 23 con rimessa se ne ottengano almeno 1 "
                               "uguali, e': 5 / 5 = 1\n" +
                               kClosingPrompt));
+}
+
+// The program at the edge of its memory or threads. Every run must end either normally with the
+// count that an unrestricted run from the same clock prints, or with status 3, the message and
+// nothing after the notice; never in an abort, and never after minutes of work. The clock is
+// fixed so that the counts can be compared.
+class EdgeOfMemory : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // A preloaded library must not come before a sanitizer's runtime, and under a wrapper the
+    // limits would fall on the wrapper.
+    if (!can_limit_address_space()) {
+      GTEST_SKIP() << "under a sanitizer or a wrapper, neither a cap nor a preloaded clock works";
+    }
+  }
+
+  // The result line of an unrestricted run, from "e': " to the line feed.
+  static std::string result_of(const ProgramRun& run) {
+    const std::size_t start = run.out.find("e': ");
+    return start == std::string::npos ? ""
+                                      : run.out.substr(start, run.out.find('\n', start) - start);
+  }
+
+  static std::string expected_result(const std::string& typed) {
+    const ProgramRun run = run_program(Launch{.typed = typed, .preload = COINCIDENZE_FIXED_CLOCK});
+    EXPECT_EQ(run.status, 0) << typed;
+    return result_of(run);
+  }
+
+  // Whether the run ended as it may at any limit: status 0 and the expected line, or status 3
+  // with the message and no result line.
+  static ::testing::AssertionResult ended_as_allowed(const ProgramRun& run,
+                                                     const std::string& expected) {
+    const std::string before_result = kSession.substr(0, kSession.find("La frequenza"));
+    if (run.status == 0 && result_of(run) == expected) {
+      return ::testing::AssertionSuccess();
+    }
+    if (run.status == 3 && run.err == "\r\nAbnormal program termination\r\n" &&
+        run.out == before_result) {
+      return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "status " << run.status << ", standard error '"
+                                         << run.err << "', result '" << result_of(run) << "'";
+  }
+
+  static ProgramRun run_capped(const std::string& typed, rlim_t kib, unsigned seconds = 0) {
+    return run_program(Launch{.typed = typed,
+                              .address_space_limit = kib << 10,
+                              .preload = COINCIDENZE_FIXED_CLOCK,
+                              .seconds_allowed = seconds});
+  }
+};
+
+// The smallest cap (in KiB, to 4 KiB) in [low, high] at which `passes` holds, where it holds at
+// high and at every cap above the one found. Stops at the first failure of the test.
+template <typename Passes>
+rlim_t least_cap(rlim_t low, rlim_t high, Passes passes) {
+  while (high - low > 4 && !::testing::Test::HasFailure()) {
+    const rlim_t middle = low + (high - low) / 2;
+    (passes(middle) ? high : low) = middle;
+  }
+  return high;
+}
+
+TEST_F(EdgeOfMemory, EndsWithStatus0Or3AtEveryCapJustAboveTheLoadersFloor) {
+  // Just above the least address space the dynamic loader can work in, every allocation and
+  // thread of the run may be refused; the C++ library's nothrow new then needed an exception
+  // that could not be allocated, and every run aborted.
+  const std::vector<std::string> shapes = {"1000 365 23 2\n0\n",            // one small sample
+                                           "200000 365 23 2\n0\n",          // and threads
+                                           "3000 2147483647 1000 2\n0\n"};  // and a tally
+  std::vector<std::string> expected;
+  for (const std::string& typed : shapes) {
+    expected.push_back(expected_result(typed));
+  }
+  // Status 127: the loader (or the exec) failed before the program began.
+  const auto starts = [&](rlim_t kib) { return run_capped(shapes[0], kib).status != 127; };
+  constexpr rlim_t kLow = 1024;
+  constexpr rlim_t kHigh = 256 << 10;
+  ASSERT_FALSE(starts(kLow));
+  ASSERT_TRUE(starts(kHigh));
+  const rlim_t floor = least_cap(kLow, kHigh, starts);
+  bool completed = false;
+  for (rlim_t kib = floor; kib < floor + 512; kib += 8) {
+    for (std::size_t shape = 0; shape < shapes.size(); ++shape) {
+      const ProgramRun run = run_capped(shapes[shape], kib);
+      EXPECT_TRUE(ended_as_allowed(run, expected[shape]))
+          << shapes[shape] << " at " << kib << " KiB";
+      completed = completed || run.status == 0;
+    }
+  }
+  // Else the sweep stopped short of where the program gets through, and tested little.
+  EXPECT_TRUE(completed) << "no run completed within 512 KiB of the floor, " << floor << " KiB";
+}
+
+TEST_F(EdgeOfMemory, FindsAPairAmongTwoBillionValuesWithLittleBeyondTheSample) {
+  // The sample takes 4 GiB; just above the cap where it fits, nothing else of the engine's does,
+  // and sorting all 2^30 entries took minutes where about 58,000 draws settle the trial.
+  const std::string typed = "1 2147483647 1073741823 2\n0\n";
+  const std::string expected = expected_result(typed);
+  const rlim_t sample_kib = rlim_t{4} << 20;
+  // Each run may take a minute, a hang guard rather than a timing: the slow way took three.
+  constexpr unsigned kPatience = 60;
+  const auto completes = [&](rlim_t kib) {
+    const ProgramRun run = run_capped(typed, kib, kPatience);
+    EXPECT_TRUE(ended_as_allowed(run, expected)) << kib << " KiB (-1: killed after a minute)";
+    return run.status == 0;
+  };
+  ASSERT_FALSE(completes(sample_kib));
+  ASSERT_TRUE(completes(sample_kib + (64 << 10)));
+  const rlim_t least = least_cap(sample_kib, sample_kib + (64 << 10), completes);
+  ASSERT_FALSE(HasFailure());
+  const ProgramRun run = run_capped(typed, least + 1024, kPatience);
+  EXPECT_EQ(run.status, 0) << "killed after a minute (-1) or refused, at " << least + 1024
+                           << " KiB";
+  EXPECT_EQ(result_of(run), expected);
+}
+
+TEST_F(EdgeOfMemory, CountsExactlyWhenTheProcessLimitRefusesEveryThread) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "only root can run the program as the unprivileged user 65534";
+  }
+  // First, that the limit does refuse a thread: else the runs below would test nothing.
+  const pid_t probe = ::fork();
+  if (probe == 0) {
+    pthread_t thread;
+    const int started = become_nobody_alone()
+                            ? ::pthread_create(
+                                  &thread, nullptr, [](void*) -> void* { return nullptr; }, nullptr)
+                            : -1;
+    ::_exit(started == EAGAIN ? 0 : 1);
+  }
+  int probe_status = 0;
+  ::waitpid(probe, &probe_status, 0);
+  ASSERT_TRUE(WIFEXITED(probe_status) && WEXITSTATUS(probe_status) == 0)
+      << "user 65534 limited to one process can still start a thread";
+
+  // The program and the clock where user 65534 may read them, whatever the build folder allows.
+  char folder[] = "/tmp/coincidenze-alone-XXXXXX";
+  ASSERT_NE(::mkdtemp(folder), nullptr);
+  const std::filesystem::path program = std::filesystem::path(folder) / "coincidenze";
+  const std::filesystem::path clock = std::filesystem::path(folder) / "fixed_clock.so";
+  std::filesystem::copy_file(program_command().back(), program);
+  std::filesystem::copy_file(COINCIDENZE_FIXED_CLOCK, clock);
+  for (const char* path : {static_cast<const char*>(folder), program.c_str(), clock.c_str()}) {
+    ::chmod(path, 0755);
+  }
+
+  // Shapes the engine would spread over threads: vector or tally kernels, and replayed trials.
+  for (const std::string typed :
+       {"200000 365 23 2\n0\n", "3000 1000000 2000 2\n0\n", "2 2147483647 8000000 3\n0\n"}) {
+    const ProgramRun run = run_program(
+        Launch{.typed = typed, .preload = clock.c_str(), .alone_as_nobody = program.c_str()});
+    EXPECT_EQ(run.status, 0) << typed << run.err;
+    EXPECT_EQ(result_of(run), expected_result(typed)) << typed;
+  }
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -79,6 +79,16 @@ TEST(TextSink, WritesEachLineFeedAsCrLfOnlyWhereLinesEndWithCrLf) {
   written.clear();
   EXPECT_TRUE(text_sink(raw, false)("a\nb\r\n"));
   EXPECT_EQ(written, "a\nb\r\n");
+  // Longer than the sink's piece of 512 bytes, a CR LF pair at every boundary.
+  written.clear();
+  std::string long_text;
+  std::string long_lines;
+  for (int line = 0; line < 300; ++line) {
+    long_text += "ab\n";
+    long_lines += "ab\r\n";
+  }
+  EXPECT_TRUE(text_sink(raw, true)(long_text));
+  EXPECT_EQ(written, long_lines);
 }
 
 }  // namespace

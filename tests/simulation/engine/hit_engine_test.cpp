@@ -50,6 +50,7 @@ bool forced_path_counts(EnginePath path, const RunShape& shape, const ProcessorF
     case EnginePath::direct_tally:
     case EnginePath::hashed_tally:
     case EnginePath::replayed:
+    case EnginePath::prefix_sorting:
     case EnginePath::sorting_loop:
       return true;
     case EnginePath::automatic:
@@ -64,14 +65,16 @@ std::string where(std::uint32_t seed, const RunShape& shape, EnginePath path, un
 }
 
 // Every path the shape allows, each on one to three threads that all count trials (a thread
-// per draw is worth it here), must find the sorting loop's count.
+// per draw is worth it here; prefix sorting runs on the calling thread alone), must find the
+// sorting loop's count.
 void expect_engine_matches_sorting(std::uint32_t seed, const RunShape& shape) {
   const std::int32_t expected = hits_by_sorting(seed, shape);
   const bool settled = settled_hits(shape).has_value();
   std::vector<EnginePath> paths = {EnginePath::automatic,       EnginePath::hashed_tally,
                                    EnginePath::replayed,        EnginePath::trial_lanes,
                                    EnginePath::conflict_vector, EnginePath::bit_count,
-                                   EnginePath::packed_count,    EnginePath::seen_bits};
+                                   EnginePath::packed_count,    EnginePath::seen_bits,
+                                   EnginePath::prefix_sorting,  EnginePath::sorting_loop};
   if (value_range(shape.n) <= (1U << 20)) {  // a tally indexed by value fits the budget
     paths.push_back(EnginePath::direct_tally);
     paths.push_back(EnginePath::compact_tally);
@@ -90,7 +93,8 @@ void expect_engine_matches_sorting(std::uint32_t seed, const RunShape& shape) {
           EXPECT_EQ(count.path == path, forced_path_counts(path, shape, processor_features()))
               << at << " counted by " << path_name(count.path);
         }
-        EXPECT_EQ(count.threads, std::min<unsigned>(threads, shape.trials)) << at;
+        const bool single = path == EnginePath::prefix_sorting || path == EnginePath::sorting_loop;
+        EXPECT_EQ(count.threads, single ? 1U : std::min<unsigned>(threads, shape.trials)) << at;
         EXPECT_EQ(count.spilled, 0) << at;
       }
     }
@@ -229,6 +233,8 @@ TEST(CountHits, MatchesTheSortingLoopOnLongTrials) {
       EXPECT_EQ(count.hits, expected) << describe(77, shape) << " threads " << threads;
       EXPECT_EQ(count.threads, threads) << describe(77, shape);
     }
+    const HitCount sorted = engine_count(77, shape, {.path = EnginePath::prefix_sorting});
+    EXPECT_EQ(sorted.hits, expected) << describe(77, shape) << " prefix sorting";
   }
 }
 
@@ -251,6 +257,19 @@ class RefuseNth : public ResourceGate {
 class RefuseMemory : public ResourceGate {
  public:
   bool may_allocate(std::size_t /*bytes*/) override { return false; }
+};
+
+// Refuses every thread start, and counts the requests.
+class RefuseThreads : public ResourceGate {
+ public:
+  bool may_start_thread() override {
+    ++asked_;
+    return false;
+  }
+  int asked() const { return asked_; }
+
+ private:
+  std::atomic<int> asked_{0};
 };
 
 TEST(CountHits, KeepsTheCountWhenAnyOneAllocationOrThreadIsRefused) {
@@ -277,8 +296,27 @@ TEST(CountHits, KeepsTheCountWhenAnyOneAllocationOrThreadIsRefused) {
   }
 }
 
-// With no memory at all, a kernel still counts (it needs none), and otherwise the sorting loop.
-TEST(CountHits, CountsWithoutMemoryOnAKernelOrTheSortingLoop) {
+TEST(CountHits, ReportsOneThreadWhenNoThreadMayStart) {
+  // Shapes that want three threads, on every path that can serve them.
+  const std::vector<RunShape> shapes = {
+      {300, 365, 23, 2}, {300, 2, 1000, 600}, {100, 1'000'000, 2000, 2}, {3, 1 << 30, 300'000, 2}};
+  for (const RunShape& shape : shapes) {
+    const std::int32_t expected = hits_by_sorting(8, shape);
+    for (const EnginePath path :
+         {EnginePath::automatic, EnginePath::hashed_tally, EnginePath::replayed}) {
+      RefuseThreads gate;
+      const HitCount count = engine_count(
+          8, shape, {.threads = 3, .draws_per_thread = 1, .path = path, .gate = &gate});
+      const std::string at = where(8, shape, path, 3);
+      EXPECT_EQ(count.hits, expected) << at;
+      EXPECT_EQ(count.threads, 1U) << at;
+      EXPECT_EQ(gate.asked(), 1) << at;  // the first refusal ends the starts
+    }
+  }
+}
+
+// With no memory at all, a kernel still counts (it needs none), and otherwise prefix sorting.
+TEST(CountHits, CountsWithoutMemoryOnAKernelOrByPrefixSorting) {
   RefuseMemory gate;
   struct Case {
     RunShape shape;
@@ -287,9 +325,10 @@ TEST(CountHits, CountsWithoutMemoryOnAKernelOrTheSortingLoop) {
   };
   const ProcessorFeatures avx512{.avx512_conflict = true};
   const std::vector<Case> cases = {
-      {{50, 365, 23, 2}, ProcessorFeatures{}, EnginePath::sorting_loop},
+      {{50, 365, 23, 2}, ProcessorFeatures{}, EnginePath::prefix_sorting},
       {{50, 6, 6, 3}, ProcessorFeatures{}, EnginePath::packed_count},
-      {{4, 2147483647, 300'000, 3}, avx512, EnginePath::sorting_loop},
+      {{4, 2147483647, 300'000, 3}, avx512, EnginePath::prefix_sorting},
+      {{1, 2147483647, 1 << 20, 2}, avx512, EnginePath::prefix_sorting},
   };
   std::vector<Case> all = cases;
   if (processor_features().avx512_conflict) {

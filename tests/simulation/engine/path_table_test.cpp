@@ -104,8 +104,8 @@ TEST(ChoosePaths, GivesEachShapeItsPath) {
 }
 
 // A forced path comes first when it counts the shape on the processor; otherwise the shape gets
-// its own list. Every list holds the sorting loop, which needs no memory at all.
-TEST(ChoosePaths, PutsAForcedPathFirstOnlyWhereItCountsAndAlwaysOffersTheSortingLoop) {
+// its own list. Every list holds prefix sorting, which needs no memory at all.
+TEST(ChoosePaths, PutsAForcedPathFirstOnlyWhereItCountsAndAlwaysOffersPrefixSorting) {
   using enum EnginePath;
   struct Case {
     RunShape shape;
@@ -128,7 +128,7 @@ TEST(ChoosePaths, PutsAForcedPathFirstOnlyWhereItCountsAndAlwaysOffersTheSorting
     EXPECT_EQ(path_name(choice.paths[0]), path_name(c.first)) << describe(0, c.shape);
     ASSERT_GT(choice.count, 0U);
     const auto* const end = choice.paths.begin() + static_cast<std::ptrdiff_t>(choice.count);
-    EXPECT_NE(std::find(choice.paths.begin(), end, EnginePath::sorting_loop), end)
+    EXPECT_NE(std::find(choice.paths.begin(), end, EnginePath::prefix_sorting), end)
         << describe(0, c.shape);
   }
 }

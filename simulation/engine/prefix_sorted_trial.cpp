@@ -1,0 +1,66 @@
+#include "simulation/engine/prefix_sorted_trial.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace coincidenze {
+namespace {
+
+// Whether sorted[0 .. length-1] holds z >= 2 equal neighbours. The entry after the prefix is
+// another draw or a stale one, never a sentinel, so a run ends with the prefix, not at a
+// differing entry.
+bool holds_equal_run(const std::int32_t* sorted, std::uint32_t length, std::uint32_t z) {
+  std::uint32_t run = 1;
+  for (std::uint32_t index = 1; index < length; ++index) {
+    run = sorted[index] == sorted[index - 1] ? run + 1 : 1;
+    if (run >= z) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+std::uint32_t first_sorted_prefix(const TrialPlan& plan) {
+  const double values = plan.values;
+  double expected = expected_draws_to_hit(plan.values, plan.z);
+  if (expected >= values) {
+    // Solves x + spread * sqrt(x) = z for the draws per value x, with spread = sqrt(2 ln values).
+    const double spread = std::sqrt(2 * std::log(values));
+    const double root = (std::sqrt(spread * spread + 4.0 * plan.z) - spread) / 2;
+    expected = std::max(expected, values * root * root);
+  }
+  return static_cast<std::uint32_t>(std::clamp<double>(std::ceil(expected), plan.z, plan.k));
+}
+
+bool prefix_sorted_trial_hits(std::uint64_t state, const TrialPlan& plan,
+                              std::uint32_t first_prefix, std::int32_t* sample) {
+  std::uint32_t drawn = 0;
+  for (std::uint32_t length = first_prefix;;) {
+    // The prefix before `drawn` is already in the buffer, sorted: only the new draws are added.
+    for (; drawn < length; ++drawn) {
+      state = step_state(state);
+      sample[drawn] = static_cast<std::int32_t>(draw_of(state, plan.reduce));
+    }
+    std::sort(sample, sample + length);
+    if (holds_equal_run(sample, length, plan.z)) {
+      return true;
+    }
+    if (length == plan.k) {
+      return false;
+    }
+    // K < 2^31, so twice a prefix still fits 32 bits.
+    length = std::min(2 * length, plan.k);
+  }
+}
+
+std::int32_t count_hits_by_prefix_sorting(std::uint64_t state, std::uint64_t trials,
+                                          const TrialPlan& plan, std::int32_t* sample) {
+  const std::uint32_t first_prefix = first_sorted_prefix(plan);
+  return count_each_trial(state, trials, plan.trial_map, [&](std::uint64_t start) {
+    return prefix_sorted_trial_hits(start, plan, first_prefix, sample);
+  });
+}
+
+}  // namespace coincidenze

@@ -1,0 +1,32 @@
+// The last way of counting a trial: on the sample buffer alone, with no other memory and no
+// thread. The trial's draws go into the buffer in growing prefixes: first about as many as a hit
+// takes on average, then twice as many each time, up to K. Each prefix is sorted in place and
+// scanned for z equal neighbours. Whether some value occurs z times does not depend on the order
+// of the draws, so any sort will do, and a hit within a prefix is a hit of the whole trial: only
+// a trial without a hit is drawn and sorted in full.
+#pragma once
+
+#include <cstdint>
+
+#include "simulation/core/trial_plan.h"
+
+namespace coincidenze {
+
+// The draws the first prefix holds: about the mean number of draws to a hit, at least z, at most
+// K. Where a hit comes only after each value has been drawn many times (few values, a large z),
+// the birthday estimate (expected_draws_to_hit) falls far short, and the estimate is where the
+// most frequent count reaches z instead: with about L/values draws of each value, spread nearly
+// normally, the largest of `values` counts lies near L/values + sqrt(2 ln(values) L/values).
+std::uint32_t first_sorted_prefix(const TrialPlan& plan);
+
+// Whether the trial that starts from `state` holds z equal draws, looking first at `first_prefix`
+// draws (first_sorted_prefix). Writes entries 0 .. K-1 of `sample` at most (in any order), never
+// entry K, and reads nothing it did not write.
+bool prefix_sorted_trial_hits(std::uint64_t state, const TrialPlan& plan,
+                              std::uint32_t first_prefix, std::int32_t* sample);
+
+// Hits among `trials` consecutive trials, the first starting from `state`, each counted as above.
+std::int32_t count_hits_by_prefix_sorting(std::uint64_t state, std::uint64_t trials,
+                                          const TrialPlan& plan, std::int32_t* sample);
+
+}  // namespace coincidenze
