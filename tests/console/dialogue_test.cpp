@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/sorting_oracle.h"
 
 namespace coincidenze {
 namespace {
@@ -16,7 +20,8 @@ struct Transcript {
   RunEnd end;
 };
 
-Transcript run_typed(const std::string& typed, std::int64_t clock_seconds, bool terminal = false) {
+Transcript run_typed(const std::string& typed, std::int64_t clock_seconds, bool terminal = false,
+                     const EngineOptions& engine = {.threads = 2, .draws_per_thread = 1}) {
   Transcript transcript;
   std::stringbuf input(typed);
   Console console{.input = {.bytes = &input},
@@ -26,8 +31,8 @@ Transcript run_typed(const std::string& typed, std::int64_t clock_seconds, bool 
                                    return true;
                                  },
                              .immediate = terminal}};
-  transcript.end = run_dialogue(console, [clock_seconds] { return clock_seconds; },
-                                {.threads = 2, .draws_per_thread = 1});
+  transcript.end = run_dialogue(
+      console, [clock_seconds] { return clock_seconds; }, engine);
   flush_output(console.output);
   for (const std::string& bytes : transcript.writes) {
     transcript.shown += bytes;
@@ -189,6 +194,30 @@ TEST(Dialogue, TerminalWritesEachItemAtOnce) {
                                       " elementi, estraendone ", "23", " con rimessa ",
                                       "se ne ottengano almeno ", "2", " uguali, e': ", "6", " / ",
                                       "10", " = ", "0.6", "\n"}));
+}
+
+// The sorting loop closes the last run of a sorted trial at the sentinel after the draws: a
+// buffer left without it would never count a trial whose largest value is drawn Z times or more.
+// Freed blocks of the buffer's size, filled with the largest draw, make the heap likely to hand
+// the dialogue a buffer holding that value where the sentinel belongs.
+TEST(Dialogue, SortingLoopFindsTheSentinelAfterTheDraws) {
+  const RunShape shape{2000, 3, 12, 5};  // 13 entries; the largest draw is 2
+  constexpr std::size_t kBytes = 13 * sizeof(std::int32_t);
+  std::vector<void*> blocks;
+  for (int block = 0; block < 32; ++block) {
+    auto* entries = static_cast<std::int32_t*>(std::malloc(kBytes));
+    ASSERT_NE(entries, nullptr);
+    std::fill_n(entries, 13, 2);
+    blocks.push_back(entries);
+  }
+  for (void* block : blocks) {
+    std::free(block);
+  }
+  const Transcript transcript =
+      run_typed("2000 3 12 5 0\n", 77, false, {.threads = 1, .path = EnginePath::sorting_loop});
+  const std::int32_t hits = hits_by_sorting(seed_from_clock(77), shape);
+  EXPECT_EQ(result_tail(transcript.shown).substr(0, result_tail(transcript.shown).find(' ')),
+            std::to_string(hits));
 }
 
 }  // namespace
