@@ -43,8 +43,17 @@ bool compact_counts(const TrialPlan& plan) {
   return CountBase<std::uint16_t>::holds(plan.z) && plan.values <= kMostCompactValues;
 }
 bool compact_suits(const TrialPlan& plan) { return not_pairs(plan) && compact_counts(plan); }
-bool repeat_suits(const TrialPlan& plan) { return pairs(plan) && indexed_by_value(plan); }
-bool direct_suits(const TrialPlan& plan) { return not_pairs(plan) && indexed_by_value(plan); }
+// A stamp per value: up to 2^21 values (8 MiB) it may beat the seen bits, whose clearing and
+// filter cost more per draw; the race between them decides.
+constexpr std::uint32_t kMostRepeatValues = std::uint32_t{1} << 21;
+bool repeat_suits(const TrialPlan& plan) {
+  return pairs(plan) && (indexed_by_value(plan) || plan.values <= kMostRepeatValues);
+}
+bool compact_counts(const TrialPlan& plan);
+// Where the compact tally does not count: Z too large for 16 bits, or too many values for it.
+bool direct_suits(const TrialPlan& plan) {
+  return not_pairs(plan) && indexed_by_value(plan) && !compact_counts(plan);
+}
 bool hashed_suits(const TrialPlan& plan) { return !long_trials(plan); }
 
 bool nowhere(const ProcessorFeatures& /*processor*/) { return false; }
@@ -157,14 +166,16 @@ PathChoice choose_paths(const TrialPlan& plan, EnginePath forced,
 
 PathChoice race_candidates(const PathChoice& choice) {
   PathChoice candidates{{}, 0};
-  for (std::size_t index = 0; index < choice.count; ++index) {
-    const PathKind kind = row_of(choice.paths[index])->kind;
-    if (kind != fallback) {
-      candidates.paths[candidates.count++] = choice.paths[index];
+  int tallies = 0;
+  for (std::size_t index = 0; index < choice.count && tallies < 2; ++index) {
+    const EnginePath path = choice.paths[index];
+    const PathKind kind = row_of(path)->kind;
+    // A hash table serves where nothing indexed by value fits; after one that fits, it loses.
+    if (kind == fallback || (tallies == 1 && path == hashed_tally)) {
+      continue;
     }
-    if (kind == tally) {
-      break;
-    }
+    candidates.paths[candidates.count++] = path;
+    tallies += kind == tally ? 1 : 0;
   }
   return candidates;
 }

@@ -133,8 +133,9 @@ TEST(ChoosePaths, PutsAForcedPathFirstOnlyWhereItCountsAndAlwaysOffersPrefixSort
   }
 }
 
-// The race's field: the kernels on the list and the first tally, never a fallback.
-TEST(RaceCandidates, AreTheKernelsAndTheFirstTally) {
+// The race's field: the kernels on the list and its first two tallies, a hash table only as the
+// first, never a fallback.
+TEST(RaceCandidates, AreTheKernelsAndTheFirstTwoTallies) {
   using enum EnginePath;
   struct Case {
     std::vector<EnginePath> list;
@@ -146,6 +147,8 @@ TEST(RaceCandidates, AreTheKernelsAndTheFirstTally) {
       {{repeat_tally, hashed_tally, replayed, sorting_loop}, {repeat_tally}},
       {{bit_count, direct_tally, hashed_tally}, {bit_count, direct_tally}},
       {{replayed, sorting_loop}, {}},
+      {{seen_bits, repeat_tally, hashed_tally, replayed}, {seen_bits, repeat_tally}},
+      {{hashed_tally, replayed, prefix_sorting}, {hashed_tally}},
   };
   for (const Case& c : cases) {
     PathChoice list{{}, c.list.size()};
@@ -176,6 +179,8 @@ TEST(RaceCandidates, DependOnTheProcessorsCosts) {
       {{1, 6, 6, 3}, kZen, {trial_lanes, conflict_vector, packed_count, compact_tally}},
       {{1, 6, 6, 3}, kXeon, {trial_lanes, packed_count, compact_tally}},
       {{1, 200000000, 3, 2}, kXeon, {trial_lanes, seen_bits}},
+      {{1, 1000000, 2000, 2}, kZen, {seen_bits, repeat_tally}},
+      {{1, 2147483647, 1000, 2}, kZen, {seen_bits}},
       {{1, 365, 33, 3}, kZen, {compact_tally}},
       {{1, 2, 40, 30}, kXeon, {bit_count, compact_tally}},
   };
