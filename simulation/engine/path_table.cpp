@@ -43,12 +43,11 @@ bool compact_counts(const TrialPlan& plan) {
   return CountBase<std::uint16_t>::holds(plan.z) && plan.values <= kMostCompactValues;
 }
 bool compact_suits(const TrialPlan& plan) { return not_pairs(plan) && compact_counts(plan); }
-// A stamp per value: up to 2^21 values (8 MiB) it may beat the seen bits, whose clearing and
-// filter cost more per draw; the race between them decides.
-constexpr std::uint32_t kMostRepeatValues = std::uint32_t{1} << 21;
-bool repeat_suits(const TrialPlan& plan) {
-  return pairs(plan) && (indexed_by_value(plan) || plan.values <= kMostRepeatValues);
-}
+// A stamp per value, while the stamps stay near a core's L2. Beyond, the seen bits win once both
+// cores count: one thread alone counts 2000 draws among 10^6 values faster with a 4 MiB table
+// of stamps, but two such tables, one per thread, spill out of the caches and each thread then
+// takes twice as long (2.1 and 4.1 us a trial on Zen 5), where the seen bits keep theirs.
+bool repeat_suits(const TrialPlan& plan) { return pairs(plan) && indexed_by_value(plan); }
 bool compact_counts(const TrialPlan& plan);
 // Where the compact tally does not count: Z too large for 16 bits, or too many values for it.
 bool direct_suits(const TrialPlan& plan) {

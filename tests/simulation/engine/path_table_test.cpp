@@ -179,7 +179,7 @@ TEST(RaceCandidates, DependOnTheProcessorsCosts) {
       {{1, 6, 6, 3}, kZen, {trial_lanes, conflict_vector, packed_count, compact_tally}},
       {{1, 6, 6, 3}, kXeon, {trial_lanes, packed_count, compact_tally}},
       {{1, 200000000, 3, 2}, kXeon, {trial_lanes, seen_bits}},
-      {{1, 1000000, 2000, 2}, kZen, {seen_bits, repeat_tally}},
+      {{1, 1000000, 2000, 2}, kZen, {seen_bits}},
       {{1, 2147483647, 1000, 2}, kZen, {seen_bits}},
       {{1, 365, 33, 3}, kZen, {compact_tally}},
       {{1, 2, 40, 30}, kXeon, {bit_count, compact_tally}},
