@@ -48,7 +48,6 @@ bool compact_suits(const TrialPlan& plan) { return not_pairs(plan) && compact_co
 // of stamps, but two such tables, one per thread, spill out of the caches and each thread then
 // takes twice as long (2.1 and 4.1 us a trial on Zen 5), where the seen bits keep theirs.
 bool repeat_suits(const TrialPlan& plan) { return pairs(plan) && indexed_by_value(plan); }
-bool compact_counts(const TrialPlan& plan);
 // Where the compact tally does not count: Z too large for 16 bits, or too many values for it.
 bool direct_suits(const TrialPlan& plan) {
   return not_pairs(plan) && indexed_by_value(plan) && !compact_counts(plan);
@@ -58,7 +57,7 @@ bool hashed_suits(const TrialPlan& plan) { return !long_trials(plan); }
 bool nowhere(const ProcessorFeatures& /*processor*/) { return false; }
 // vpconflictd on a zmm register is a microcoded sequence on Intel's cores, about 17 cycles of
 // throughput on Sapphire Rapids, Ice Lake and Skylake-X against 1 on AMD's Zen 4 (llvm-mca-16's
-// models; uops.info measures the same order): there the conflict kernel loses to the tallies.
+// models): there the conflict kernel costs about four times the trial lanes.
 bool intel(const ProcessorFeatures& processor) {
   return processor.vendor == ProcessorVendor::intel;
 }
