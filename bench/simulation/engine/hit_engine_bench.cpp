@@ -5,6 +5,7 @@
 // differ.
 #include <benchmark/benchmark.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -58,10 +59,16 @@ std::vector<std::int32_t> sample_for(const Row& row) {
   return sample;
 }
 
+// The sorting loop's count for a row, found once: every engine benchmark of the row checks
+// against it, and some rows take the sorting loop seconds.
 std::int32_t hits_by_sorting(const Row& row) {
+  static std::map<const Row*, std::int32_t> found;
+  if (const auto known = found.find(&row); known != found.end()) {
+    return known->second;
+  }
   std::vector<std::int32_t> sample = sample_for(row);
   seed_generator(kSeed);
-  return count_hits_by_sorting(shape_of(row), sample.data());
+  return found[&row] = count_hits_by_sorting(shape_of(row), sample.data());
 }
 
 void report(benchmark::State& state, const Row& row, std::int64_t hits) {
@@ -85,7 +92,7 @@ void BM_SortingLoop(benchmark::State& state) {
 // The engine on the row with `options`; the label names the path that counted, and the path
 // forced when it differs.
 void run_engine(benchmark::State& state, const EngineOptions& options) {
-  const Row row = kMatrix[static_cast<std::size_t>(state.range(0))];
+  const Row& row = kMatrix[static_cast<std::size_t>(state.range(0))];
   std::vector<std::int32_t> sample = sample_for(row);
   const std::int32_t expected = hits_by_sorting(row);
   const HitCount first = count_hits(kSeed, shape_of(row), sample.data(), options);
