@@ -4,21 +4,23 @@
 #include <array>
 #include <chrono>
 #include <optional>
-#include <tuple>
 
 #include "simulation/engine/workers.h"
 
 namespace coincidenze {
 namespace {
 
+// A candidate's slices: their hits and the least seconds per trial among them.
 struct Counting {
   std::int32_t hits;
-  double seconds;
+  double cost;
 };
 
+// Runs `rounds` slices of `trials` trials each on one worker of the path, from trial `first`
+// on; nothing when the worker cannot be made.
 template <typename Worker>
-std::optional<Counting> count_slice(EnginePath path, RunContext& run, std::uint64_t first,
-                                    std::uint64_t trials, CostMeter& meter) {
+std::optional<Counting> count_slices(EnginePath path, RunContext& run, std::uint64_t first,
+                                     std::uint64_t trials, int rounds, CostMeter& meter) {
   Worker worker(run, 0);
   if (!worker.made()) {
     return std::nullopt;
@@ -29,14 +31,20 @@ std::optional<Counting> count_slice(EnginePath path, RunContext& run, std::uint6
     std::uint64_t start;
     std::uint64_t trials;
     std::int32_t hits;
-  } context{worker, run, trial_start(run, first), trials, 0};
-  const double seconds = meter.seconds(path, {[](void* opaque) {
-                                                auto& slice = *static_cast<Context*>(opaque);
-                                                slice.hits = slice.worker.count_trials(
-                                                    slice.start, slice.trials, slice.run);
-                                              },
-                                              &context});
-  return Counting{context.hits, seconds};
+  } context{worker, run, 0, trials, 0};
+  const CostMeter::Slice slice{[](void* opaque) {
+                                 auto& counted = *static_cast<Context*>(opaque);
+                                 counted.hits += counted.worker.count_trials(
+                                     counted.start, counted.trials, counted.run);
+                               },
+                               &context};
+  double least = 0;
+  for (int round = 0; round < rounds; ++round) {
+    context.start = trial_start(run, first + trials * static_cast<std::uint64_t>(round));
+    const double cost = meter.seconds(path, slice) / static_cast<double>(trials);
+    least = round == 0 ? cost : std::min(least, cost);
+  }
+  return Counting{context.hits, least};
 }
 
 }  // namespace
@@ -50,26 +58,18 @@ double CostMeter::seconds(EnginePath /*path*/, Slice slice) {
 RaceResult race_paths(const PathChoice& candidates, RunContext& run, std::uint64_t slice_trials,
                       int rounds, CostMeter& meter) {
   constexpr double kDroppedOut = -1;
-  std::array<double, std::tuple_size_v<decltype(PathChoice::paths)>> costs{};
+  std::array<double, kPathCount> costs{};
   RaceResult result{EnginePath::automatic, 0, 0};
-  for (int round = 0; round < rounds; ++round) {
-    for (std::size_t index = 0; index < candidates.count; ++index) {
-      if (costs[index] == kDroppedOut) {
-        continue;
-      }
-      const EnginePath path = candidates.paths[index];
-      const std::optional<Counting> counted =
-          with_worker_type(path, [&]<typename Worker>(std::type_identity<Worker>) {
-            return count_slice<Worker>(path, run, result.trials, slice_trials, meter);
-          });
-      if (!counted) {
-        costs[index] = kDroppedOut;
-        continue;
-      }
-      result.trials += slice_trials;
+  for (std::size_t index = 0; index < candidates.count; ++index) {
+    const EnginePath path = candidates.paths[index];
+    const std::optional<Counting> counted =
+        with_worker_type(path, [&]<typename Worker>(std::type_identity<Worker>) {
+          return count_slices<Worker>(path, run, result.trials, slice_trials, rounds, meter);
+        });
+    costs[index] = counted ? counted->cost : kDroppedOut;
+    if (counted) {
+      result.trials += slice_trials * static_cast<std::uint64_t>(rounds);
       result.hits += counted->hits;
-      const double cost = counted->seconds / static_cast<double>(slice_trials);
-      costs[index] = round == 0 ? cost : std::min(costs[index], cost);
     }
   }
   result.winner = fastest(candidates, costs);

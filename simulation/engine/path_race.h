@@ -30,9 +30,10 @@ struct RaceResult {
   std::int32_t hits;     // among them
 };
 
-// Races the candidates on slices of `slice_trials` consecutive trials from trial 0, `rounds`
-// turns each, and keeps each one's least time per trial. A candidate whose worker cannot be
-// made drops out. run.queue is not used.
+// Races the candidates on slices of `slice_trials` consecutive trials from trial 0: each in turn
+// makes one worker and counts `rounds` slices with it, keeping its least time per trial, so that
+// a tally's memory is taken once per candidate. A candidate whose worker cannot be made drops
+// out. run.queue is not used.
 RaceResult race_paths(const PathChoice& candidates, RunContext& run, std::uint64_t slice_trials,
                       int rounds, CostMeter& meter);
 

@@ -30,6 +30,9 @@ enum class EnginePath {
   sorting_loop,     // the straightforward loop on the sample buffer, only when forced
 };
 
+// The paths that name a way of counting: every enumerator but `automatic`.
+inline constexpr std::size_t kPathCount = static_cast<std::size_t>(EnginePath::sorting_loop);
+
 // The name the benchmark and the tests print: the enumerator's own.
 std::string_view path_name(EnginePath path);
 
@@ -64,7 +67,7 @@ std::span<const PathRow> path_table();
 // always prefix sorting, which needs none. A forced path comes first where it counts the
 // shape on this processor; the paths that suit the shape follow.
 struct PathChoice {
-  std::array<EnginePath, 13> paths;
+  std::array<EnginePath, kPathCount> paths;
   std::size_t count;
 };
 PathChoice choose_paths(const TrialPlan& plan, EnginePath forced,

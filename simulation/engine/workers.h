@@ -111,19 +111,15 @@ class SortingWorker {
 // like the sorting worker, exists once.
 class PrefixSortingWorker {
  public:
-  PrefixSortingWorker(RunContext& run, std::size_t seat)
-      : plan_(run.plan), first_prefix_(first_sorted_prefix(plan_)), seated_(seat == 0) {}
+  PrefixSortingWorker(RunContext& run, std::size_t seat) : plan_(run.plan), seated_(seat == 0) {}
   bool made() const { return seated_; }
 
-  std::int32_t count_trials(std::uint64_t state, std::uint64_t trials, RunContext& run) {
-    return count_each_trial(state, trials, plan_.trial_map, [&](std::uint64_t start) {
-      return prefix_sorted_trial_hits(start, plan_, first_prefix_, run.sample);
-    });
+  std::int32_t count_trials(std::uint64_t state, std::uint64_t trials, RunContext& run) const {
+    return count_hits_by_prefix_sorting(state, trials, plan_, run.sample);
   }
 
  private:
   TrialPlan plan_;
-  std::uint32_t first_prefix_;
   bool seated_;
 };
 
