@@ -1,5 +1,7 @@
 #include "simulation/core/memory_advice.h"
 
+#include <cstdint>
+
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
@@ -10,6 +12,15 @@ void advise_large_pages([[maybe_unused]] void* memory, [[maybe_unused]] std::siz
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
   ::madvise(memory, bytes, MADV_HUGEPAGE);
 #endif
+}
+
+void advise_large_pages_within(void* memory, std::size_t bytes) {
+  const auto start = reinterpret_cast<std::uintptr_t>(memory);
+  const std::uintptr_t first = (start + kLargePageBytes - 1) / kLargePageBytes * kLargePageBytes;
+  const std::uintptr_t end = (start + bytes) / kLargePageBytes * kLargePageBytes;
+  if (first < end) {
+    advise_large_pages(reinterpret_cast<void*>(first), end - first);
+  }
 }
 
 }  // namespace coincidenze

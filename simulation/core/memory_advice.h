@@ -16,4 +16,8 @@ inline constexpr std::size_t kLargePageBytes = std::size_t{2} << 20;
 // a hint: where the system has no such request, or refuses it, nothing changes.
 void advise_large_pages(void* memory, std::size_t bytes);
 
+// The same for the whole large pages within [memory, memory + bytes), for memory that the
+// engine did not allocate itself (the sample buffer).
+void advise_large_pages_within(void* memory, std::size_t bytes);
+
 }  // namespace coincidenze

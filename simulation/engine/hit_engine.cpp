@@ -151,14 +151,24 @@ HitCount count_hits(std::uint32_t seed, const RunShape& shape, std::int32_t* sam
       std::min<std::uint64_t>(
           options.threads, trials * plan.k / std::max<std::uint64_t>(options.draws_per_thread, 1)),
       1, trials);
+  // One trial alone, long enough for a thread of its own, shares its values between two threads
+  // when it is replayed.
+  const std::uint32_t slices =
+      trials == 1 && options.threads >= 2 && plan.k >= options.draws_per_thread ? 2 : 1;
   RunContext run{plan,
                  seed,
                  resources,
                  sample,
-                 ReplayScratch::entries_for(plan, options.memory_budget / wanted),
+                 // A run of one trial replays it in the sample buffer, and its helper in nearly
+                 // all the budget, the rest left for the other scratch's small arrays.
+                 ReplayScratch::entries_for(plan, options.memory_budget / wanted / 16 * 15),
+                 fastest_stepping(options.processor),
+                 trials == 1,
+                 slices,
                  {0, 0, 0},
                  // Trials rarely spill, so their scratch is modest: a quarter of the budget.
-                 SpillRoom(resources, run.plan, sample, options.memory_budget / 4)};
+                 SpillRoom(resources, run.plan, sample, options.memory_budget / 4,
+                           fastest_stepping(options.processor))};
   PathChoice order = choose_paths(plan, options.path, options.processor);
   const RaceResult race = race_first_trials(order, run, trials, options);
   const std::uint64_t left = trials - race.trials;

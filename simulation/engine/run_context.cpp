@@ -19,7 +19,8 @@ bool SpillRoom::trial_hits(std::uint64_t state) {
   ++spilled_;
   if (!scratch_tried_) {
     scratch_tried_ = true;
-    scratch_.emplace(resources_, plan_, ReplayScratch::entries_for(plan_, scratch_bytes_));
+    scratch_.emplace(resources_, plan_, ReplayScratch::entries_for(plan_, scratch_bytes_),
+                     stepping_);
     if (!scratch_->made()) {
       scratch_.reset();
     }

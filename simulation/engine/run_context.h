@@ -33,8 +33,12 @@ bool sorted_trial_hits(std::uint64_t state, const TrialPlan& plan, std::int32_t*
 class SpillRoom {
  public:
   SpillRoom(EngineResources& resources, const TrialPlan& plan, std::int32_t* sample,
-            std::size_t scratch_bytes)
-      : resources_(resources), plan_(plan), sample_(sample), scratch_bytes_(scratch_bytes) {}
+            std::size_t scratch_bytes, DrawStepping stepping)
+      : resources_(resources),
+        plan_(plan),
+        sample_(sample),
+        scratch_bytes_(scratch_bytes),
+        stepping_(stepping) {}
 
   std::int32_t spilled() const { return spilled_; }
   bool trial_hits(std::uint64_t state);
@@ -45,6 +49,7 @@ class SpillRoom {
   const TrialPlan& plan_;
   std::int32_t* sample_;
   std::size_t scratch_bytes_;
+  DrawStepping stepping_;
   std::int32_t spilled_ = 0;
   bool scratch_tried_ = false;
   std::optional<ReplayScratch> scratch_;
@@ -57,6 +62,12 @@ struct RunContext {
   EngineResources& resources;
   std::int32_t* sample;
   std::uint32_t replay_entries;  // the draws each replaying thread gathers at once
+  DrawStepping stepping;         // how replayed trials step the generator
+  // A run of one trial has one seat, and it alone uses the sample buffer (the spill room too
+  // runs on that thread), so it replays the trial in the sample buffer; it shares the trial's
+  // values with a helper thread when replay_slices is 2.
+  bool one_trial;
+  std::uint32_t replay_slices;
   ChunkQueue queue;
   SpillRoom spill;
 };

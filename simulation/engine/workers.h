@@ -55,22 +55,65 @@ class TallyWorker {
 };
 
 // Counts by replaying each trial, with a scratch of its own sized by its share of the budget.
+// A run of one trial has no other trial for a second thread to take, so there this thread
+// shares the trial's values with a helper thread, each with a scratch of its own.
 class ReplayWorker {
  public:
   ReplayWorker(RunContext& run, std::size_t /*seat*/)
-      : plan_(run.plan), scratch_(run.resources, plan_, run.replay_entries) {}
+      : plan_(run.plan),
+        scratch_(run.one_trial
+                     ? ReplayScratch(run.resources, plan_, sample_room(run), run.stepping)
+                     : ReplayScratch(run.resources, plan_, run.replay_entries, run.stepping)) {
+    if (run.replay_slices > 1) {
+      helper_scratch_.emplace(run.resources, plan_, run.replay_entries, run.stepping);
+      if (!helper_scratch_->made()) {
+        helper_scratch_.reset();
+      }
+    }
+  }
   bool made() const { return scratch_.made(); }
 
   std::int32_t count_trials(std::uint64_t state, std::uint64_t trials, RunContext& run) {
     return count_each_trial(state, trials, plan_.trial_map, [&](std::uint64_t start) {
-      const std::optional<bool> hits = replayed_trial_hits(start, plan_, scratch_);
+      const std::optional<bool> hits = helper_scratch_
+                                           ? shared_trial_hits(start, run.resources)
+                                           : replayed_trial_hits(start, plan_, scratch_);
       return hits ? *hits : run.spill.trial_hits(start);
     });
   }
 
  private:
+  // The trial's lower values here, its upper ones on the helper (or here too, after the lower
+  // ones, when the helper cannot start). A hit in either half is the trial's.
+  std::optional<bool> shared_trial_hits(std::uint64_t start, EngineResources& resources) {
+    std::optional<bool> upper;
+    auto count_upper = [&] {
+      upper = replayed_trial_hits(start, plan_, value_slice(plan_, 1, 2), *helper_scratch_);
+    };
+    HelperThread helper;
+    const bool started = start_thread(resources, helper, &count_upper);
+    const std::optional<bool> lower =
+        replayed_trial_hits(start, plan_, value_slice(plan_, 0, 2), scratch_);
+    if (started) {
+      helper.join();
+    } else {
+      count_upper();
+    }
+    if (lower == true || upper == true) {
+      return true;
+    }
+    return lower && upper ? std::optional<bool>(false) : std::nullopt;
+  }
+
+  // The sample buffer's entries but the sentinel, as a room for draws.
+  static std::span<std::uint32_t> sample_room(const RunContext& run) {
+    advise_large_pages_within(run.sample, run.plan.k * sizeof(std::uint32_t));
+    return {reinterpret_cast<std::uint32_t*>(run.sample), run.plan.k};
+  }
+
   TrialPlan plan_;
   ReplayScratch scratch_;
+  std::optional<ReplayScratch> helper_scratch_;
 };
 
 // Counts with a kernel of its own, which needs no memory.

@@ -2,81 +2,99 @@
 
 #include <algorithm>
 #include <bit>
+#include <span>
 
 namespace coincidenze {
 namespace {
 
-// Maps a value to its range: (value * scale) >> 32 with scale = floor(ranges * 2^32 / values)
-// lies in 0 .. ranges-1, since value * scale < ranges * 2^32 <= 2^48, and keeps ranges even.
-struct RangeOf {
-  std::uint64_t scale;
-  std::uint32_t operator()(std::uint32_t value) const {
-    return static_cast<std::uint32_t>((value * scale) >> 32);
-  }
+// Values first .. first + (count << shift) - 1 in `count` ranges of 2^shift values each: value v
+// lies in range (v - first) >> shift.
+struct RangeSplit {
+  std::uint32_t first;
+  std::uint32_t shift;
+  std::uint32_t count;
 };
 
-std::uint32_t ranges_for(std::uint32_t length) {
-  return std::clamp(std::bit_ceil(length / ReplayScratch::kDrawsPerRange), std::uint32_t{1},
-                    ReplayScratch::kMostRanges);
+// The coarse ranges of all |N| values for `length` draws: about kDrawsPerRange draws each, at
+// most kMostRanges of them, and each split into at most kMostFineRanges fine ranges.
+RangeSplit coarse_ranges(std::uint32_t values, std::uint32_t length) {
+  const std::uint64_t span = std::bit_ceil(std::uint64_t{values});
+  constexpr std::uint64_t kWidestCoarse =
+      std::uint64_t{ReplayScratch::kWidestRange} * ReplayScratch::kMostFineRanges;
+  const std::uint64_t wanted = std::clamp<std::uint64_t>(
+      std::max<std::uint64_t>(std::bit_ceil(length / ReplayScratch::kDrawsPerRange),
+                              span / kWidestCoarse),
+      1, ReplayScratch::kMostRanges);
+  const auto shift =
+      static_cast<std::uint32_t>(std::countr_zero(std::max<std::uint64_t>(span / wanted, 1)));
+  return {0, shift, ((values - 1) >> shift) + 1};
 }
 
-// Whether some value among gathered[begin .. end-1] occurs z times.
-bool range_hits(const std::uint32_t* begin, const std::uint32_t* end, HashedTally<>& tally) {
-  tally.next_trial();
-  return std::any_of(begin, end, [&tally](std::uint32_t value) { return tally.add(value); });
+// The fine ranges of coarse range `range` of `coarse`.
+RangeSplit fine_ranges(const RangeSplit& coarse, std::uint32_t range) {
+  const std::uint32_t shift =
+      std::min<std::uint32_t>(coarse.shift, std::countr_zero(ReplayScratch::kWidestRange));
+  return {coarse.first + (range << coarse.shift), shift,
+          std::uint32_t{1} << (coarse.shift - shift)};
 }
 
-}  // namespace
-
-ReplayScratch::ReplayScratch(EngineResources& resources, const TrialPlan& plan,
-                             std::uint32_t entries)
-    : counts_(resources, ranges_for(plan.k)),
-      heads_(resources, ranges_for(plan.k)),
-      gathered_(resources, entries, Initial::unset),
-      tally_(resources, plan.values, plan.k, plan.z, 2 * kDrawsPerRange) {}
-
-std::uint32_t ReplayScratch::entries_for(const TrialPlan& plan, std::size_t bytes) {
-  constexpr std::size_t kLeastEntries = std::size_t{1} << 16;
-  // The range counts and heads, and the tally at its first size, with room to grow.
-  constexpr std::size_t kOtherBytes = 2 * kMostRanges * sizeof(std::uint32_t) + (1 << 16);
-  const std::size_t fits = bytes > kOtherBytes ? (bytes - kOtherBytes) / sizeof(std::uint32_t) : 0;
-  return static_cast<std::uint32_t>(std::min<std::size_t>(plan.k, std::max(fits, kLeastEntries)));
+// The ranges `from` .. `to`-1 of `split` that hold the values of `slice`.
+struct RangeSpan {
+  std::uint32_t from;
+  std::uint32_t to;
+};
+RangeSpan ranges_of(const RangeSplit& split, const ValueSlice& slice) {
+  return {(slice.first - split.first) >> split.shift,
+          ((slice.end - 1 - split.first) >> split.shift) + 1};
 }
 
-std::optional<bool> replayed_prefix_hits(std::uint64_t state, const TrialPlan& plan,
-                                         std::uint32_t length, ReplayScratch& scratch) {
-  const std::uint32_t ranges = ranges_for(length);
-  const RangeOf range_of{(std::uint64_t{ranges} << 32) / plan.values};
-  std::uint32_t* const counts = scratch.counts_.data();
-  std::uint32_t* const heads = scratch.heads_.data();
-  std::uint32_t* const gathered = scratch.gathered_.data();
-  const std::size_t room = scratch.gathered_.size();
-  std::fill_n(counts, ranges, 0U);
-  for_each_draw(state, plan, length, [&](std::uint32_t value) { ++counts[range_of(value)]; });
-  for (std::uint32_t first = 0; first < ranges;) {
-    // The pass takes ranges first .. last-1, as many as the scratch holds.
+std::uint32_t range_width(std::uint32_t values) {
+  return static_cast<std::uint32_t>(
+      std::min<std::uint64_t>(std::bit_ceil(std::uint64_t{values}), ReplayScratch::kWidestRange));
+}
+
+// Gathers the values of ranges `wanted` of `split` among those that visit_values(visit) passes to
+// visit, all within the split, into `room` range by range, in as
+// few passes as the room allows, and calls count_range(begin, end, range) on each range's values
+// in turn until one answers other than false. Nothing when one range alone outgrows the room.
+// counts and heads hold split.count entries each.
+template <typename VisitValues, typename CountRange>
+std::optional<bool> gather_by_range(VisitValues visit_values, const RangeSplit& split,
+                                    const RangeSpan& wanted, std::uint32_t* counts,
+                                    std::uint32_t** heads, std::span<std::uint32_t> room,
+                                    CountRange count_range) {
+  const auto range_of = [first = split.first, shift = split.shift](std::uint32_t value) {
+    return (value - first) >> shift;
+  };
+  std::fill_n(counts, split.count, 0U);
+  visit_values([&](std::uint32_t value) { ++counts[range_of(value)]; });
+  for (std::uint32_t first = wanted.from; first < wanted.to;) {
+    // The pass takes ranges first .. last-1, as many as the room holds.
     std::uint32_t last = first;
     std::size_t taken = 0;
-    while (last < ranges && taken + counts[last] <= room) {
-      heads[last] = static_cast<std::uint32_t>(taken);
+    while (last < wanted.to && taken + counts[last] <= room.size()) {
+      heads[last] = room.data() + taken;
       taken += counts[last];
       ++last;
     }
     if (last == first) {
       return std::nullopt;
     }
-    for_each_draw(state, plan, length, [&](std::uint32_t value) {
-      const std::uint32_t range = range_of(value);
-      if (range - first < last - first) {
-        gathered[heads[range]++] = value;
-      }
+    // Values of ranges outside the pass all go to one spare place off the room, so the loop
+    // takes no branch that the draws decide.
+    std::uint32_t spare = 0;
+    std::fill_n(heads, first, &spare);
+    std::fill_n(heads + last, split.count - last, &spare);
+    visit_values([&](std::uint32_t value) {
+      std::uint32_t*& head = heads[range_of(value)];
+      *head = value;
+      head += head != &spare ? 1 : 0;
     });
-    for (std::uint32_t range = first, begin = 0; range < last; begin = heads[range++]) {
-      if (range_hits(gathered + begin, gathered + heads[range], scratch.tally_)) {
-        if (scratch.tally_.full()) {
-          return std::nullopt;
-        }
-        return true;
+    for (std::uint32_t range = first; range < last; ++range) {
+      std::uint32_t* const begin = range == first ? room.data() : heads[range - 1];
+      const std::optional<bool> counted = count_range(begin, heads[range], range);
+      if (counted != false) {
+        return counted;
       }
     }
     first = last;
@@ -84,10 +102,98 @@ std::optional<bool> replayed_prefix_hits(std::uint64_t state, const TrialPlan& p
   return false;
 }
 
+// Whether some value among [begin, end), all within one range from `first_value` on, occurs z
+// times.
+bool range_hits(const std::uint32_t* begin, const std::uint32_t* end, std::uint32_t first_value,
+                DirectTally<std::uint32_t>& tally) {
+  tally.next_trial();
+  return std::any_of(begin, end,
+                     [&](std::uint32_t value) { return tally.add(value - first_value); });
+}
+
+}  // namespace
+
+ReplayScratch::ReplayScratch(EngineResources& resources, const TrialPlan& plan,
+                             std::uint32_t entries, DrawStepping stepping)
+    : ReplayScratch(resources, plan, std::span<std::uint32_t>{}, stepping) {
+  gathered_ = BudgetedArray<std::uint32_t>(resources, entries, Initial::unset);
+  room_ = {gathered_.data(), gathered_ ? gathered_.size() : 0};
+}
+
+ReplayScratch::ReplayScratch(EngineResources& resources, const TrialPlan& plan,
+                             std::span<std::uint32_t> room, DrawStepping stepping)
+    : counts_(resources, coarse_ranges(plan.values, plan.k).count),
+      heads_(resources, coarse_ranges(plan.values, plan.k).count),
+      room_(room),
+      fine_(resources, kFineEntries, Initial::unset),
+      tally_(resources, range_width(plan.values), plan.k, plan.z),
+      blocks_(plan, stepping) {}
+
+std::uint32_t ReplayScratch::entries_for(const TrialPlan& plan, std::size_t bytes) {
+  constexpr std::size_t kLeastEntries = std::size_t{1} << 16;
+  // The range counts and heads, the fine ranges' room and the tally of one fine range.
+  constexpr std::size_t kOtherBytes =
+      kMostRanges * (sizeof(std::uint32_t) + sizeof(std::uint32_t*)) +
+      (kFineEntries + kWidestRange) * sizeof(std::uint32_t);
+  const std::size_t fits = bytes > kOtherBytes ? (bytes - kOtherBytes) / sizeof(std::uint32_t) : 0;
+  return static_cast<std::uint32_t>(std::min<std::size_t>(plan.k, std::max(fits, kLeastEntries)));
+}
+
+ValueSlice value_slice(const TrialPlan& plan, std::uint32_t index, std::uint32_t slices) {
+  const auto bound = [&](std::uint32_t at) {
+    return static_cast<std::uint32_t>(std::uint64_t{plan.values} * at / slices);
+  };
+  return {bound(index), bound(index + 1)};
+}
+
+std::optional<bool> replayed_prefix_hits(std::uint64_t state, const TrialPlan& plan,
+                                         std::uint32_t length, const ValueSlice& slice,
+                                         ReplayScratch& scratch) {
+  const RangeSplit coarse = coarse_ranges(plan.values, length);
+  const auto draws = [&](auto visit) {
+    for_each_block_draw(scratch.blocks_, state, length, visit);
+  };
+  const auto count_coarse = [&](const std::uint32_t* begin, const std::uint32_t* end,
+                                std::uint32_t range) -> std::optional<bool> {
+    const RangeSplit fine = fine_ranges(coarse, range);
+    const auto values = [&](auto visit) { std::for_each(begin, end, visit); };
+    const auto count_fine = [&](const std::uint32_t* fine_begin, const std::uint32_t* fine_end,
+                                std::uint32_t fine_range) -> std::optional<bool> {
+      return range_hits(fine_begin, fine_end, fine.first + (fine_range << fine.shift),
+                        scratch.tally_);
+    };
+    const std::optional<bool> counted =
+        gather_by_range(values, fine, {0, fine.count}, scratch.fine_counts_, scratch.fine_heads_,
+                        {scratch.fine_.data(), ReplayScratch::kFineEntries}, count_fine);
+    if (counted) {
+      return counted;
+    }
+    // One fine range alone outgrows the fine room: count each straight from the coarse range.
+    for (std::uint32_t fine_range = 0; fine_range < fine.count; ++fine_range) {
+      const std::uint32_t first_value = fine.first + (fine_range << fine.shift);
+      scratch.tally_.next_trial();
+      for (const std::uint32_t* value = begin; value != end; ++value) {
+        if ((*value - fine.first) >> fine.shift == fine_range &&
+            scratch.tally_.add(*value - first_value)) {
+          return true;
+        }
+      }
+    }
+    return false;
+  };
+  return gather_by_range(draws, coarse, ranges_of(coarse, slice), scratch.counts_.data(),
+                         scratch.heads_.data(), scratch.room_, count_coarse);
+}
+
 std::optional<bool> replayed_trial_hits(std::uint64_t state, const TrialPlan& plan,
                                         ReplayScratch& scratch) {
+  return replayed_trial_hits(state, plan, {0, plan.values}, scratch);
+}
+
+std::optional<bool> replayed_trial_hits(std::uint64_t state, const TrialPlan& plan,
+                                        const ValueSlice& slice, ReplayScratch& scratch) {
   for (std::uint32_t length = plan.first_prefix;; length = std::min(plan.k, 2 * length)) {
-    const std::optional<bool> hits = replayed_prefix_hits(state, plan, length, scratch);
+    const std::optional<bool> hits = replayed_prefix_hits(state, plan, length, slice, scratch);
     if (hits != false) {
       return hits;
     }

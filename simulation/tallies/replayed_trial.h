@@ -1,9 +1,12 @@
 // Counting a trial too long for a tally, with memory that need not hold the whole trial: its
 // draws are replayed from the trial's start state in passes. A first pass counts how many fall
-// in each of up to 2^16 narrow value ranges; each later pass gathers a group of neighbouring
-// ranges into a scratch array, range by range (a counting sort), and counts each range, small
-// enough to stay in cache, in a hash tally. Equal values always share a range, so the trial
-// hits exactly when some range holds z equal values.
+// in each of up to 2^16 coarse value ranges; each later pass gathers a group of neighbouring
+// coarse ranges into a scratch array, range by range (a counting sort). Each coarse range, small
+// enough to stay in cache, is then gathered the same way by fine ranges of at most 2^16 values,
+// and each fine range is counted with a counter per value. Writing to a few hundred ranges at
+// once keeps the write heads in cache, where writing straight to tens of thousands would miss
+// on nearly every draw. Equal values always share a range, so the trial hits exactly when some
+// range holds z equal values.
 //
 // A trial looks first at its plan's first_prefix draws, then at twice as many, up to K: a hit
 // among the first draws is a hit of the trial, and most trials stop at the first look.
@@ -12,46 +15,78 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 
+#include "simulation/core/draw_blocks.h"
 #include "simulation/core/engine_resources.h"
 #include "simulation/core/trial_plan.h"
-#include "simulation/tallies/hashed_tally.h"
+#include "simulation/tallies/direct_tally.h"
 
 namespace coincidenze {
 
-// What a replayed trial works in: the range counts, the scratch array and the tally.
+// The values first .. end-1, a part of 0 .. |N|-1 that one thread looks at; threads that share a
+// trial's values among them hit exactly when the trial does, since equal values share a slice.
+struct ValueSlice {
+  std::uint32_t first;
+  std::uint32_t end;
+};
+
+// What a replayed trial works in: the range counts, the scratch array and the tally of one range.
 class ReplayScratch {
  public:
-  // Scratch for `entries` draws at once (more passes when a trial has more).
-  ReplayScratch(EngineResources& resources, const TrialPlan& plan, std::uint32_t entries);
-  bool made() const { return counts_ && heads_ && gathered_ && tally_.made(); }
+  // Scratch for `entries` draws at once (more passes when a trial has more), drawing them as
+  // `stepping` says.
+  ReplayScratch(EngineResources& resources, const TrialPlan& plan, std::uint32_t entries,
+                DrawStepping stepping);
+  // The same, gathering draws in `room` instead, which the caller lends for as long as the
+  // scratch lives.
+  ReplayScratch(EngineResources& resources, const TrialPlan& plan, std::span<std::uint32_t> room,
+                DrawStepping stepping);
+  bool made() const { return counts_ && heads_ && !room_.empty() && fine_ && tally_.made(); }
 
   // The draws a scratch can gather at once when it may take `bytes` in all: at most K, and at
   // least 2^16 whatever the bytes (the scratch may then be refused).
   static std::uint32_t entries_for(const TrialPlan& plan, std::size_t bytes);
 
   static constexpr std::uint32_t kMostRanges = std::uint32_t{1} << 16;
-  // Draws per range the first pass aims at: the range's tally then stays in L2, and the
-  // ranges of one pass few enough that their write heads stay in cache too.
-  static constexpr std::uint32_t kDrawsPerRange = 8192;
+  // Draws per coarse range the first pass aims at: 128 KiB of them, gathered again in L2.
+  static constexpr std::uint32_t kDrawsPerRange = std::uint32_t{1} << 15;
+  // Fine ranges per coarse range, at most: few enough that their write heads stay in L1.
+  static constexpr std::uint32_t kMostFineRanges = 32;
+  // A fine range's counters, 4 bytes a value, take 256 KiB at most: within L2 on Zen 5 (1 MiB)
+  // and Sapphire Rapids (2 MiB).
+  static constexpr std::uint32_t kWidestRange = std::uint32_t{1} << 16;
+  // Room for the fine ranges of one coarse range at a time: the size coarse ranges aim at, twice.
+  static constexpr std::uint32_t kFineEntries = 2 * kDrawsPerRange;
 
  private:
   friend std::optional<bool> replayed_prefix_hits(std::uint64_t, const TrialPlan&, std::uint32_t,
-                                                  ReplayScratch&);
-  BudgetedArray<std::uint32_t> counts_;  // the draws in each range
-  BudgetedArray<std::uint32_t> heads_;   // the next place to fill in each range
-  BudgetedArray<std::uint32_t> gathered_;
-  HashedTally<> tally_;
+                                                  const ValueSlice&, ReplayScratch&);
+  BudgetedArray<std::uint32_t> counts_;    // the draws in each range
+  BudgetedArray<std::uint32_t*> heads_;    // the next place to fill in each range
+  BudgetedArray<std::uint32_t> gathered_;  // the room, unless the caller lends one
+  std::span<std::uint32_t> room_;
+  BudgetedArray<std::uint32_t> fine_;  // one coarse range, gathered by fine range
+  std::uint32_t fine_counts_[kMostFineRanges] = {};
+  std::uint32_t* fine_heads_[kMostFineRanges] = {};
+  DirectTally<std::uint32_t> tally_;  // indexed by a value's offset within its range
+  DrawBlocks blocks_;
 };
 
-// Whether the first `length` draws of the trial that starts from `state` hold z equal values;
-// nothing when one value range alone outgrows the scratch (the caller must then count the
-// trial another way).
-std::optional<bool> replayed_prefix_hits(std::uint64_t state, const TrialPlan& plan,
-                                         std::uint32_t length, ReplayScratch& scratch);
+// Slice `index` of `slices` (>= 1) nearly equal ones of the plan's values.
+ValueSlice value_slice(const TrialPlan& plan, std::uint32_t index, std::uint32_t slices);
 
-// The same for the whole trial, looking at longer and longer prefixes.
+// Whether some value of `slice` occurs z times among the first `length` draws of the trial that
+// starts from `state`; nothing when one value range alone outgrows the scratch (the caller must
+// then count the trial another way).
+std::optional<bool> replayed_prefix_hits(std::uint64_t state, const TrialPlan& plan,
+                                         std::uint32_t length, const ValueSlice& slice,
+                                         ReplayScratch& scratch);
+
+// The same among all K draws, looking at longer and longer prefixes; by default over all values.
 std::optional<bool> replayed_trial_hits(std::uint64_t state, const TrialPlan& plan,
                                         ReplayScratch& scratch);
+std::optional<bool> replayed_trial_hits(std::uint64_t state, const TrialPlan& plan,
+                                        const ValueSlice& slice, ReplayScratch& scratch);
 
 }  // namespace coincidenze

@@ -1,0 +1,135 @@
+#include "simulation/core/draw_blocks.h"
+
+#include "simulation/arithmetic/double_remainder.h"
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#if defined(__GNUC__) && !defined(__clang__)
+// GCC 12's AVX-512 intrinsics start from self-initialised "undefined" vectors, which it then
+// reports as maybe uninitialised wherever they are inlined (GCC bug 105593, fixed in GCC 13).
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+#include <immintrin.h>
+#define COINCIDENZE_HAS_VECTOR_DRAWS 1
+#define COINCIDENZE_AVX512_DQ __attribute__((target("avx512f,avx512dq")))
+#endif
+
+namespace coincidenze {
+
+DrawStepping fastest_stepping(const ProcessorFeatures& processor) {
+#if defined(COINCIDENZE_HAS_VECTOR_DRAWS)
+  if (processor.avx512_bw || processor.avx512_conflict) {
+    return DrawStepping::vectors;
+  }
+#else
+  (void)processor;
+#endif
+  return DrawStepping::chains;
+}
+
+DrawBlocks::DrawBlocks(const TrialPlan& plan, DrawStepping stepping)
+    : reduce_(plan.reduce),
+      values_(plan.values),
+      inverse_(inverse_above(plan.values)),
+      lane_steps_(),
+      lanes_stride_(steps_map(kLanes)),
+      chains_stride_(steps_map(kChains)),
+      stepping_(stepping) {
+  for (std::uint32_t lane = 0; lane < kLanes; ++lane) {
+    lane_steps_[lane] = steps_map(lane + 1);
+  }
+}
+
+std::uint64_t DrawBlocks::fill(std::uint64_t state, std::uint32_t count, std::uint32_t* out) const {
+#if defined(COINCIDENZE_HAS_VECTOR_DRAWS)
+  if (stepping_ == DrawStepping::vectors) {
+    return fill_by_vectors(state, count, out);
+  }
+#endif
+  return fill_by_chains(state, count, out);
+}
+
+std::uint64_t DrawBlocks::fill_by_chains(std::uint64_t state, std::uint32_t count,
+                                         std::uint32_t* out) const {
+  static_assert(kChains == 4);
+  std::uint64_t chains[kChains] = {
+      apply_map(lane_steps_[0], state), apply_map(lane_steps_[1], state),
+      apply_map(lane_steps_[2], state), apply_map(lane_steps_[3], state)};
+  std::uint32_t index = 0;
+  for (; index + kChains <= count; index += kChains) {
+    for (std::uint32_t chain = 0; chain < kChains; ++chain) {
+      out[index + chain] = draw_of(chains[chain], reduce_);
+      chains[chain] = apply_map(chains_stride_, chains[chain]);
+    }
+  }
+  // chains[0] is now the state index + 1 steps on; the last few follow it one at a time.
+  for (std::uint64_t next = chains[0]; index < count; ++index, next = step_state(next)) {
+    out[index] = draw_of(next, reduce_);
+  }
+  return apply_map(steps_map(count), state);
+}
+
+#if defined(COINCIDENZE_HAS_VECTOR_DRAWS)
+namespace {
+
+// The draws of eight doubled states u = 2s mod 2^64 (bit 63 of s, which no output reads, drops
+// out), one in the low half of each 64-bit lane. The output r is u >> 33; r * inverse + 2^52,
+// rounded toward zero, is 2^52 + floor(r/N) (see inverse_above), whose low 32 bits are
+// floor(r/N) itself, so r - N floor(r/N) follows exactly in integers.
+COINCIDENZE_AVX512_DQ inline __m512i draws_of(__m512i doubled, __m512d inverse, __m512i divisor) {
+  const __m512i outputs = _mm512_srli_epi64(doubled, 33);
+  const __m512d biased_quotients =
+      _mm512_fmadd_round_pd(_mm512_cvtepi64_pd(outputs), inverse, _mm512_set1_pd(0x1p52),
+                            _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+  return _mm512_sub_epi64(outputs,
+                          _mm512_mul_epu32(_mm512_castpd_si512(biased_quotients), divisor));
+}
+
+// The low halves of a's eight lanes, then b's: sixteen 32-bit draws in order.
+COINCIDENZE_AVX512_DQ inline __m512i low_halves(__m512i a, __m512i b) {
+  const __m512i evens =
+      _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+  return _mm512_permutex2var_epi32(a, evens, b);
+}
+
+}  // namespace
+
+COINCIDENZE_AVX512_DQ std::uint64_t DrawBlocks::fill_by_vectors(std::uint64_t state,
+                                                                std::uint32_t count,
+                                                                std::uint32_t* out) const {
+  constexpr int kVectors = kLanes / 8;
+  alignas(64) std::uint64_t doubled[kLanes];
+  for (std::uint32_t lane = 0; lane < kLanes; ++lane) {
+    doubled[lane] = 2 * apply_map(lane_steps_[lane], state);
+  }
+  __m512i states[kVectors];
+  for (int vector = 0; vector < kVectors; ++vector) {
+    states[vector] = _mm512_load_si512(doubled + 8 * vector);
+  }
+  // On doubled states the stride is u -> a u + 2c.
+  const __m512i multiplier = _mm512_set1_epi64(static_cast<long long>(lanes_stride_.multiplier));
+  const __m512i increment = _mm512_set1_epi64(static_cast<long long>(2 * lanes_stride_.increment));
+  const __m512d inverse = _mm512_set1_pd(inverse_);
+  const __m512i divisor = _mm512_set1_epi64(values_);
+  std::uint32_t index = 0;
+  for (; index + kLanes <= count; index += kLanes) {
+    __m512i draws[kVectors];
+    for (int vector = 0; vector < kVectors; ++vector) {
+      draws[vector] = draws_of(states[vector], inverse, divisor);
+      states[vector] = _mm512_add_epi64(_mm512_mullo_epi64(states[vector], multiplier), increment);
+    }
+    _mm512_storeu_si512(out + index, low_halves(draws[0], draws[1]));
+    _mm512_storeu_si512(out + index + 16, low_halves(draws[2], draws[3]));
+  }
+  if (index < count) {
+    fill_by_chains(apply_map(steps_map(index), state), count - index, out + index);
+  }
+  return apply_map(steps_map(count), state);
+}
+#else
+std::uint64_t DrawBlocks::fill_by_vectors(std::uint64_t state, std::uint32_t count,
+                                          std::uint32_t* out) const {
+  return fill_by_chains(state, count, out);
+}
+#endif
+
+}  // namespace coincidenze

@@ -1,0 +1,68 @@
+// A trial's draws a block at a time, for the loops that walk a long trial once per pass: the
+// generator's states are stepped many at once instead of one after another, since each step
+// would otherwise wait on the last. Where the processor has AVX-512 F and DQ, four vectors hold
+// 32 consecutive states; elsewhere four scalar chains hold 4. Both write exactly the draws that
+// for_each_draw visits, in the same order.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "simulation/core/processor_features.h"
+#include "simulation/core/trial_plan.h"
+
+namespace coincidenze {
+
+// Draws per block: 4 KiB of them, well within L1, and a multiple of the 32 vector lanes.
+inline constexpr std::uint32_t kDrawBlock = 1024;
+
+enum class DrawStepping {
+  chains,   // four scalar chains, on any processor
+  vectors,  // 32 states in four AVX-512 vectors; needs AVX-512 F and DQ
+};
+
+// The stepping a processor runs fastest: vectors wherever it has AVX-512 F and DQ (either
+// feature set the engine asks for includes them).
+DrawStepping fastest_stepping(const ProcessorFeatures& processor);
+
+class DrawBlocks {
+ public:
+  DrawBlocks(const TrialPlan& plan, DrawStepping stepping);
+
+  // Writes the draws of the `count` steps after `state` to out[0 .. count-1], count <= kDrawBlock,
+  // and returns the state after them.
+  std::uint64_t fill(std::uint64_t state, std::uint32_t count, std::uint32_t* out) const;
+
+  static constexpr std::uint32_t kLanes = 32;
+  static constexpr std::uint32_t kChains = 4;
+
+ private:
+  std::uint64_t fill_by_chains(std::uint64_t state, std::uint32_t count, std::uint32_t* out) const;
+  std::uint64_t fill_by_vectors(std::uint64_t state, std::uint32_t count, std::uint32_t* out) const;
+
+  FastRemainder reduce_;
+  std::uint32_t values_;
+  double inverse_;                            // for the vectors' remainder
+  std::array<AffineMap, kLanes> lane_steps_;  // lane j's state is j + 1 steps on
+  AffineMap lanes_stride_;                    // kLanes steps
+  AffineMap chains_stride_;                   // kChains steps
+  DrawStepping stepping_;
+};
+
+// Calls visit(draw) for each of the first `length` draws of the trial from `state`, in order, as
+// for_each_draw does.
+template <typename Visit>
+void for_each_block_draw(const DrawBlocks& blocks, std::uint64_t state, std::uint32_t length,
+                         Visit visit) {
+  alignas(64) std::array<std::uint32_t, kDrawBlock> block;
+  for (std::uint32_t done = 0; done < length;) {
+    const std::uint32_t count = std::min(kDrawBlock, length - done);
+    state = blocks.fill(state, count, block.data());
+    for (std::uint32_t index = 0; index < count; ++index) {
+      visit(block[index]);
+    }
+    done += count;
+  }
+}
+
+}  // namespace coincidenze

@@ -1,0 +1,79 @@
+#include "simulation/core/draw_blocks.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/sorting_oracle.h"
+
+namespace coincidenze {
+namespace {
+
+std::vector<DrawStepping> steppings_here() {
+  std::vector<DrawStepping> steppings = {DrawStepping::chains};
+  if (fastest_stepping(processor_features()) == DrawStepping::vectors) {
+    steppings.push_back(DrawStepping::vectors);
+  }
+  return steppings;
+}
+
+TEST(DrawBlocks, WriteTheDrawsOfOneStepAtATimeAndTheStateAfterThem) {
+  struct Case {
+    std::int32_t n;
+    std::uint32_t count;
+    std::uint64_t state;
+  };
+  // Counts on and off the multiples of the 4 chains and the 32 lanes; N at the edges of the
+  // double-precision remainder (2, 2^31 - 1, and 2^31 as N = -2^31).
+  const std::vector<Case> cases = {
+      {2, kDrawBlock, 1},
+      {365, 0, 7},
+      {365, 1, 0},
+      {365, 3, 12345},
+      {365, 33, ~std::uint64_t{0}},
+      {-365, 63, 0x8000'0000'0000'0000},
+      {65537, 31, 99},
+      {2147483647, kDrawBlock, 0xDEAD'BEEF'0123'4567},
+      {kMinInt, 1000, 42},
+      {3, 5, 1ULL << 63},
+  };
+  for (const DrawStepping stepping : steppings_here()) {
+    for (const Case& c : cases) {
+      const TrialPlan plan = make_plan({1, c.n, 2, 2});
+      const DrawBlocks blocks(plan, stepping);
+      std::vector<std::uint32_t> got(kDrawBlock + 1, 0xFFFF'FFFF);
+      const std::uint64_t after = blocks.fill(c.state, c.count, got.data());
+      std::vector<std::uint32_t> expected;
+      for_each_draw(c.state, plan, c.count, [&](std::uint32_t draw) { expected.push_back(draw); });
+      const std::string at = "N " + std::to_string(c.n) + " count " + std::to_string(c.count) +
+                             (stepping == DrawStepping::vectors ? " vectors" : " chains");
+      EXPECT_EQ(std::vector<std::uint32_t>(got.begin(), got.begin() + c.count), expected) << at;
+      EXPECT_EQ(got[c.count], 0xFFFF'FFFFU) << at << ": wrote past the block";
+      EXPECT_EQ(after, apply_map(steps_map(c.count), c.state)) << at;
+    }
+  }
+}
+
+TEST(DrawBlocks, WalkALongTrialBlockByBlock) {
+  const TrialPlan plan = make_plan({1, 1000003, 3 * kDrawBlock + 17, 2});
+  std::vector<std::uint32_t> expected;
+  for_each_draw(5, plan, plan.k, [&](std::uint32_t draw) { expected.push_back(draw); });
+  for (const DrawStepping stepping : steppings_here()) {
+    std::vector<std::uint32_t> got;
+    for_each_block_draw(DrawBlocks(plan, stepping), 5, plan.k,
+                        [&](std::uint32_t draw) { got.push_back(draw); });
+    EXPECT_EQ(got, expected);
+  }
+}
+
+#if defined(__x86_64__)
+TEST(DrawBlocks, StepInVectorsWhereTheProcessorHasAvx512Dq) {
+  EXPECT_EQ(fastest_stepping({.avx512_conflict = true}), DrawStepping::vectors);
+  EXPECT_EQ(fastest_stepping({.avx512_bw = true}), DrawStepping::vectors);
+  EXPECT_EQ(fastest_stepping({}), DrawStepping::chains);
+}
+#endif
+
+}  // namespace
+}  // namespace coincidenze
