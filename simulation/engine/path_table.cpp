@@ -164,12 +164,17 @@ PathChoice choose_paths(const TrialPlan& plan, EnginePath forced,
 
 PathChoice race_candidates(const PathChoice& choice) {
   PathChoice candidates{{}, 0};
+  // Where the trial lanes count a shape, they take an eighth of the best tally's time or less
+  // (Zen 5, measured; Sapphire Rapids, by llvm-mca's model): no tally races them.
+  const bool lanes_first = choice.count > 0 && choice.paths[0] == trial_lanes;
+  const int most_tallies = lanes_first ? 0 : 2;
   int tallies = 0;
-  for (std::size_t index = 0; index < choice.count && tallies < 2; ++index) {
+  for (std::size_t index = 0; index < choice.count; ++index) {
     const EnginePath path = choice.paths[index];
     const PathKind kind = row_of(path)->kind;
     // A hash table serves where nothing indexed by value fits; after one that fits, it loses.
-    if (kind == fallback || (tallies == 1 && path == hashed_tally)) {
+    if (kind == fallback || (kind == tally && tallies == most_tallies) ||
+        (tallies == 1 && path == hashed_tally)) {
       continue;
     }
     candidates.paths[candidates.count++] = path;

@@ -74,8 +74,8 @@ PathChoice choose_paths(const TrialPlan& plan, EnginePath forced,
                         const ProcessorFeatures& processor);
 
 // The paths worth racing on a run's first trials when nothing is forced: the kernels on the
-// list and its first two tallies (a hash table only as the first), in the list's order; fewer
-// than two means no race.
+// list and its first two tallies (a hash table only as the first; no tally when the list starts
+// with the trial lanes), in the list's order; fewer than two means no race.
 PathChoice race_candidates(const PathChoice& choice);
 
 // The candidate with the least measured cost (seconds per trial, one per candidate); the

@@ -134,7 +134,7 @@ TEST(ChoosePaths, PutsAForcedPathFirstOnlyWhereItCountsAndAlwaysOffersPrefixSort
 }
 
 // The race's field: the kernels on the list and its first two tallies, a hash table only as the
-// first, never a fallback.
+// first, no tally against the trial lanes, never a fallback.
 TEST(RaceCandidates, AreTheKernelsAndTheFirstTwoTallies) {
   using enum EnginePath;
   struct Case {
@@ -149,6 +149,8 @@ TEST(RaceCandidates, AreTheKernelsAndTheFirstTwoTallies) {
       {{replayed, sorting_loop}, {}},
       {{seen_bits, repeat_tally, hashed_tally, replayed}, {seen_bits, repeat_tally}},
       {{hashed_tally, replayed, prefix_sorting}, {hashed_tally}},
+      {{trial_lanes, conflict_vector, repeat_tally, hashed_tally}, {trial_lanes, conflict_vector}},
+      {{trial_lanes, packed_count, compact_tally, direct_tally}, {trial_lanes, packed_count}},
   };
   for (const Case& c : cases) {
     PathChoice list{{}, c.list.size()};
@@ -164,7 +166,7 @@ TEST(RaceCandidates, AreTheKernelsAndTheFirstTwoTallies) {
 
 // What races on each kind of processor: the trial lanes wherever AVX-512 BW is; the conflict
 // kernel only where its instruction is cheap (not on Intel's cores); then the portable kernels
-// and the first tally.
+// and, where the lanes do not count the shape, the first tally.
 TEST(RaceCandidates, DependOnTheProcessorsCosts) {
   using enum EnginePath;
   struct Case {
@@ -173,12 +175,14 @@ TEST(RaceCandidates, DependOnTheProcessorsCosts) {
     std::vector<EnginePath> candidates;
   };
   const std::vector<Case> cases = {
-      {{1, 365, 23, 2}, kZen, {trial_lanes, conflict_vector, repeat_tally}},
-      {{1, 365, 23, 2}, kXeon, {trial_lanes, repeat_tally}},
+      {{1, 365, 23, 2}, kZen, {trial_lanes, conflict_vector}},
+      {{1, 365, 23, 2}, kXeon, {trial_lanes}},
       {{1, 365, 23, 2}, kPortable, {repeat_tally}},
-      {{1, 6, 6, 3}, kZen, {trial_lanes, conflict_vector, packed_count, compact_tally}},
-      {{1, 6, 6, 3}, kXeon, {trial_lanes, packed_count, compact_tally}},
-      {{1, 200000000, 3, 2}, kXeon, {trial_lanes, seen_bits}},
+      {{1, 6, 6, 3}, kZen, {trial_lanes, conflict_vector, packed_count}},
+      {{1, 6, 6, 3}, kXeon, {trial_lanes, packed_count}},
+      {{1, 6, 6, 3}, kPortable, {packed_count, compact_tally}},
+      {{1, 200000000, 3, 2}, kXeon, {trial_lanes}},
+      {{1, 365, 40, 2}, kXeon, {repeat_tally}},  // beyond the lanes' 32 draws
       {{1, 1000000, 2000, 2}, kZen, {seen_bits}},
       {{1, 2147483647, 1000, 2}, kZen, {seen_bits}},
       {{1, 365, 33, 3}, kZen, {compact_tally}},
