@@ -56,6 +56,8 @@ std::uint64_t DrawBlocks::fill_by_chains(std::uint64_t state, std::uint32_t coun
       apply_map(lane_steps_[2], state), apply_map(lane_steps_[3], state)};
   std::uint32_t index = 0;
   for (; index + kChains <= count; index += kChains) {
+    // Unrolled, so that the chains stay in registers.
+#pragma GCC unroll 4
     for (std::uint32_t chain = 0; chain < kChains; ++chain) {
       out[index + chain] = draw_of(chains[chain], reduce_);
       chains[chain] = apply_map(chains_stride_, chains[chain]);
@@ -113,6 +115,8 @@ COINCIDENZE_AVX512_DQ std::uint64_t DrawBlocks::fill_by_vectors(std::uint64_t st
   std::uint32_t index = 0;
   for (; index + kLanes <= count; index += kLanes) {
     __m512i draws[kVectors];
+    // Unrolled, so that the states and draws stay in registers.
+#pragma GCC unroll 4
     for (int vector = 0; vector < kVectors; ++vector) {
       draws[vector] = draws_of(states[vector], inverse, divisor);
       states[vector] = _mm512_add_epi64(_mm512_mullo_epi64(states[vector], multiplier), increment);
