@@ -48,6 +48,13 @@ RangeSpan ranges_of(const RangeSplit& split, const ValueSlice& slice) {
           ((slice.end - 1 - split.first) >> split.shift) + 1};
 }
 
+// The widest a coarse range of `values` gets.
+std::uint32_t coarse_width(std::uint32_t values) {
+  return static_cast<std::uint32_t>(std::min<std::uint64_t>(
+      std::bit_ceil(std::uint64_t{values}),
+      std::uint64_t{ReplayScratch::kWidestRange} * ReplayScratch::kMostFineRanges));
+}
+
 std::uint32_t range_width(std::uint32_t values) {
   return static_cast<std::uint32_t>(
       std::min<std::uint64_t>(std::bit_ceil(std::uint64_t{values}), ReplayScratch::kWidestRange));
@@ -111,6 +118,39 @@ bool range_hits(const std::uint32_t* begin, const std::uint32_t* end, std::uint3
                      [&](std::uint32_t value) { return tally.add(value - first_value); });
 }
 
+// Whether some value among [begin, end), all within one coarse range from `first_value` on,
+// occurs z times, found from its repeats: z equal values make z-1 repeats of one value, each a
+// value whose bit in `seen` (one per value of the range, all clear) was set before. The repeats
+// are sorted and scanned; nothing when there are more than `most_repeats` of them (a crowded
+// range, which the fine tallies count faster). `seen` is left clear, `repeats` holds
+// most_repeats + 1 entries.
+std::optional<bool> repeats_hit(const std::uint32_t* begin, const std::uint32_t* end,
+                                std::uint32_t first_value, std::uint32_t z, std::uint64_t* seen,
+                                std::uint32_t* repeats, std::size_t most_repeats) {
+  std::size_t found = 0;
+  const std::uint32_t* value = begin;
+  for (; value != end && found <= most_repeats; ++value) {
+    const std::uint32_t offset = *value - first_value;
+    const std::uint64_t bit = std::uint64_t{1} << (offset % 64);
+    std::uint64_t& word = seen[offset / 64];
+    repeats[found] = *value;
+    found += (word & bit) != 0 ? 1 : 0;
+    word |= bit;
+  }
+  std::for_each(begin, value,
+                [&](std::uint32_t seen_value) { seen[(seen_value - first_value) / 64] = 0; });
+  if (found > most_repeats) {
+    return std::nullopt;
+  }
+  std::sort(repeats, repeats + found);
+  for (std::size_t run = 0; run + (z - 1) <= found; ++run) {
+    if (repeats[run] == repeats[run + z - 2]) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 ReplayScratch::ReplayScratch(EngineResources& resources, const TrialPlan& plan,
@@ -126,15 +166,18 @@ ReplayScratch::ReplayScratch(EngineResources& resources, const TrialPlan& plan,
       heads_(resources, coarse_ranges(plan.values, plan.k).count),
       room_(room),
       fine_(resources, kFineEntries, Initial::unset),
+      seen_(resources, coarse_width(plan.values) / 64 + 1),
       tally_(resources, range_width(plan.values), plan.k, plan.z),
       blocks_(plan, stepping) {}
 
 std::uint32_t ReplayScratch::entries_for(const TrialPlan& plan, std::size_t bytes) {
   constexpr std::size_t kLeastEntries = std::size_t{1} << 16;
-  // The range counts and heads, the fine ranges' room and the tally of one fine range.
+  // The range counts and heads, the fine ranges' room, the tally of one fine range and the bits
+  // of one coarse range.
   constexpr std::size_t kOtherBytes =
       kMostRanges * (sizeof(std::uint32_t) + sizeof(std::uint32_t*)) +
-      (kFineEntries + kWidestRange) * sizeof(std::uint32_t);
+      (kFineEntries + kWidestRange) * sizeof(std::uint32_t) +
+      std::size_t{kWidestRange} * kMostFineRanges / 8;
   const std::size_t fits = bytes > kOtherBytes ? (bytes - kOtherBytes) / sizeof(std::uint32_t) : 0;
   return static_cast<std::uint32_t>(std::min<std::size_t>(plan.k, std::max(fits, kLeastEntries)));
 }
@@ -156,6 +199,13 @@ std::optional<bool> replayed_prefix_hits(std::uint64_t state, const TrialPlan& p
   const auto count_coarse = [&](const std::uint32_t* begin, const std::uint32_t* end,
                                 std::uint32_t range) -> std::optional<bool> {
     const RangeSplit fine = fine_ranges(coarse, range);
+    const std::size_t most_repeats = std::min<std::size_t>(
+        ReplayScratch::kFineEntries - 1, static_cast<std::size_t>(end - begin) / 16 + 64);
+    if (const std::optional<bool> hit =
+            repeats_hit(begin, end, fine.first, plan.z, scratch.seen_.data(), scratch.fine_.data(),
+                        most_repeats)) {
+      return hit;
+    }
     const auto values = [&](auto visit) { std::for_each(begin, end, visit); };
     const auto count_fine = [&](const std::uint32_t* fine_begin, const std::uint32_t* fine_end,
                                 std::uint32_t fine_range) -> std::optional<bool> {

@@ -1,12 +1,14 @@
 // Counting a trial too long for a tally, with memory that need not hold the whole trial: its
 // draws are replayed from the trial's start state in passes. A first pass counts how many fall
 // in each of up to 2^16 coarse value ranges; each later pass gathers a group of neighbouring
-// coarse ranges into a scratch array, range by range (a counting sort). Each coarse range, small
-// enough to stay in cache, is then gathered the same way by fine ranges of at most 2^16 values,
-// and each fine range is counted with a counter per value. Writing to a few hundred ranges at
-// once keeps the write heads in cache, where writing straight to tens of thousands would miss
-// on nearly every draw. Equal values always share a range, so the trial hits exactly when some
-// range holds z equal values.
+// coarse ranges into a scratch array, range by range (a counting sort). Writing to a thousand
+// ranges at once keeps the write heads in cache, where writing straight to tens of thousands
+// would miss on nearly every draw. Each coarse range, small enough to stay in cache, is then
+// looked at whole: z equal values make z-1 repeats of one value, found with a bit per value of
+// the range, and the few repeats are sorted. A crowded range, with many repeats, is gathered
+// again by fine ranges of at most 2^16 values instead, each counted with a counter per value.
+// Equal values always share a range, so the trial hits exactly when some range holds z equal
+// values.
 //
 // A trial looks first at its plan's first_prefix draws, then at twice as many, up to K: a hit
 // among the first draws is a hit of the trial, and most trials stop at the first look.
@@ -42,7 +44,9 @@ class ReplayScratch {
   // scratch lives.
   ReplayScratch(EngineResources& resources, const TrialPlan& plan, std::span<std::uint32_t> room,
                 DrawStepping stepping);
-  bool made() const { return counts_ && heads_ && !room_.empty() && fine_ && tally_.made(); }
+  bool made() const {
+    return counts_ && heads_ && !room_.empty() && fine_ && seen_ && tally_.made();
+  }
 
   // The draws a scratch can gather at once when it may take `bytes` in all: at most K, and at
   // least 2^16 whatever the bytes (the scratch may then be refused).
@@ -66,7 +70,8 @@ class ReplayScratch {
   BudgetedArray<std::uint32_t*> heads_;    // the next place to fill in each range
   BudgetedArray<std::uint32_t> gathered_;  // the room, unless the caller lends one
   std::span<std::uint32_t> room_;
-  BudgetedArray<std::uint32_t> fine_;  // one coarse range, gathered by fine range
+  BudgetedArray<std::uint32_t> fine_;  // one coarse range, gathered by fine range, or its repeats
+  BudgetedArray<std::uint64_t> seen_;  // a bit per value of one coarse range
   std::uint32_t fine_counts_[kMostFineRanges] = {};
   std::uint32_t* fine_heads_[kMostFineRanges] = {};
   DirectTally<std::uint32_t> tally_;  // indexed by a value's offset within its range
