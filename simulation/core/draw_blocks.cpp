@@ -41,7 +41,8 @@ DrawBlocks::DrawBlocks(const TrialPlan& plan, DrawStepping stepping)
 
 std::uint64_t DrawBlocks::fill(std::uint64_t state, std::uint32_t count, std::uint32_t* out) const {
 #if defined(COINCIDENZE_HAS_VECTOR_DRAWS)
-  if (stepping_ == DrawStepping::vectors) {
+  // Fewer draws than lanes are not worth setting the lanes up for.
+  if (stepping_ == DrawStepping::vectors && count >= kLanes) {
     return fill_by_vectors(state, count, out);
   }
 #endif

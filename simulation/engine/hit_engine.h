@@ -42,7 +42,7 @@ struct EngineOptions {
 
 struct HitCount {
   std::int32_t hits;
-  EnginePath path;       // the path that counted the trials; automatic when the shape settled it
+  EnginePath path;  // the path that counted the trials; automatic when the shape settled it
   // The threads that took trials from the queue, the calling one included (a helper that shares
   // one replayed trial's values is not among them); 0 when settled.
   unsigned threads;

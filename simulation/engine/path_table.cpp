@@ -7,6 +7,7 @@
 #include "simulation/kernels/portable/bit_count_kernel.h"
 #include "simulation/kernels/portable/packed_count_kernel.h"
 #include "simulation/tallies/count_base.h"
+#include "simulation/tallies/packed_tally.h"
 #include "simulation/tallies/seen_bits_tally.h"
 
 namespace coincidenze {
@@ -28,6 +29,8 @@ bool indexed_by_value(const TrialPlan& plan) {
 bool long_trials(const TrialPlan& plan) {
   return std::min<double>(plan.k, expected_draws_to_hit(plan.values, plan.z)) > kLongTrialDraws;
 }
+
+bool packed_tally_counts(const TrialPlan& plan) { return PackedTally::serves(plan.values, plan.z); }
 
 bool seen_bits_counts(const TrialPlan& plan) {
   return SeenBitsTally::serves(plan.values, plan.k, plan.z);
@@ -76,6 +79,7 @@ constexpr std::array kPathTable = {
     PathRow{packed_count, kernel, portable, PackedCountKernel::fits, PackedCountKernel::fits,
             nowhere},
     PathRow{seen_bits, tally, portable, seen_bits_counts, seen_bits_suits, nowhere},
+    PathRow{packed_tally, tally, portable, packed_tally_counts, packed_tally_counts, nowhere},
     PathRow{compact_tally, tally, portable, compact_counts, compact_suits, nowhere},
     PathRow{repeat_tally, tally, portable, pairs, repeat_suits, nowhere},
     PathRow{direct_tally, tally, portable, always, direct_suits, nowhere},
@@ -109,6 +113,8 @@ std::string_view path_name(EnginePath path) {
       return "packed_count";
     case seen_bits:
       return "seen_bits";
+    case packed_tally:
+      return "packed_tally";
     case compact_tally:
       return "compact_tally";
     case repeat_tally:

@@ -18,6 +18,7 @@
 #include "simulation/kernels/portable/packed_count_kernel.h"
 #include "simulation/tallies/direct_tally.h"
 #include "simulation/tallies/hashed_tally.h"
+#include "simulation/tallies/packed_tally.h"
 #include "simulation/tallies/repeat_tally.h"
 #include "simulation/tallies/replayed_trial.h"
 #include "simulation/tallies/seen_bits_tally.h"
@@ -31,15 +32,18 @@ template <Tally Counts>
 class TallyWorker {
  public:
   TallyWorker(RunContext& run, std::size_t /*seat*/)
-      : plan_(run.plan), tally_(run.resources, plan_.values, plan_.k, plan_.z) {}
+      : plan_(run.plan),
+        blocks_(plan_, run.stepping),
+        first_block_(first_tally_block(plan_)),
+        tally_(run.resources, plan_.values, plan_.k, plan_.z) {}
   bool made() const { return tally_.made(); }
 
   std::int32_t count_trials(std::uint64_t state, std::uint64_t trials, RunContext& run) {
     // Locals, which the tally's stores cannot alias.
     const TrialPlan plan = plan_;
-    const AffineMap two_steps = two_steps_;
+    const std::uint32_t first_block = first_block_;
     return count_each_trial(state, trials, plan.trial_map, [&](std::uint64_t start) {
-      bool hit = tally_stops(start, plan, two_steps, tally_);
+      bool hit = tally_stops(start, plan, blocks_, first_block, tally_);
       if (hit && tally_.full()) {
         hit = run.spill.trial_hits(start);
       }
@@ -50,7 +54,8 @@ class TallyWorker {
 
  private:
   TrialPlan plan_;
-  AffineMap two_steps_ = steps_map(2);
+  DrawBlocks blocks_;
+  std::uint32_t first_block_;
   Counts tally_;
 };
 
@@ -182,6 +187,8 @@ auto with_worker_type(EnginePath path, Visit visit)
       return visit(std::type_identity<KernelWorker<PackedCountKernel>>{});
     case EnginePath::seen_bits:
       return visit(std::type_identity<TallyWorker<SeenBitsTally>>{});
+    case EnginePath::packed_tally:
+      return visit(std::type_identity<TallyWorker<PackedTally>>{});
     case EnginePath::compact_tally:
       return visit(std::type_identity<TallyWorker<DirectTally<std::uint16_t>>>{});
     case EnginePath::repeat_tally:

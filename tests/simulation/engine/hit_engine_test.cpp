@@ -43,6 +43,8 @@ bool forced_path_counts(EnginePath path, const RunShape& shape, const ProcessorF
       return values <= 16 && z <= 8 && k <= z + 7;
     case EnginePath::seen_bits:
       return z == 2 && (values <= (1U << 21) || k <= 4096);
+    case EnginePath::packed_tally:
+      return (values <= 4 && z <= (1U << 15)) || (values <= 8 && z <= (1U << 7));
     case EnginePath::compact_tally:
       return z < (1U << 15) && values <= (1U << 19);
     case EnginePath::repeat_tally:
@@ -70,11 +72,11 @@ std::string where(std::uint32_t seed, const RunShape& shape, EnginePath path, un
 void expect_engine_matches_sorting(std::uint32_t seed, const RunShape& shape) {
   const std::int32_t expected = hits_by_sorting(seed, shape);
   const bool settled = settled_hits(shape).has_value();
-  std::vector<EnginePath> paths = {EnginePath::automatic,       EnginePath::hashed_tally,
-                                   EnginePath::replayed,        EnginePath::trial_lanes,
-                                   EnginePath::conflict_vector, EnginePath::bit_count,
-                                   EnginePath::packed_count,    EnginePath::seen_bits,
-                                   EnginePath::prefix_sorting,  EnginePath::sorting_loop};
+  std::vector<EnginePath> paths = {
+      EnginePath::automatic,      EnginePath::hashed_tally,    EnginePath::replayed,
+      EnginePath::trial_lanes,    EnginePath::conflict_vector, EnginePath::bit_count,
+      EnginePath::packed_count,   EnginePath::seen_bits,       EnginePath::packed_tally,
+      EnginePath::prefix_sorting, EnginePath::sorting_loop};
   if (value_range(shape.n) <= (1U << 20)) {  // a tally indexed by value fits the budget
     paths.push_back(EnginePath::direct_tally);
     paths.push_back(EnginePath::compact_tally);
@@ -441,7 +443,8 @@ class FixedCosts : public CostMeter {
 // drops out of the race.
 TEST(CountHits, RacesTheCandidatesAndKeepsTheCheapestWithTheExactCount) {
   using enum EnginePath;
-  const RunShape shape{600'000, 6, 6, 3};  // portable candidates: packed_count, compact_tally
+  // Portable candidates: packed_count, packed_tally, compact_tally (which alone needs memory).
+  const RunShape shape{800'000, 6, 6, 3};
   const std::int32_t expected = hits_by_sorting(31, shape);
   struct Case {
     EnginePath cheapest;
@@ -450,7 +453,7 @@ TEST(CountHits, RacesTheCandidatesAndKeepsTheCheapestWithTheExactCount) {
   };
   for (const Case c :
        {Case{compact_tally, false, compact_tally}, Case{packed_count, false, packed_count},
-        Case{compact_tally, true, packed_count}}) {
+        Case{packed_tally, false, packed_tally}, Case{compact_tally, true, packed_count}}) {
     FixedCosts meter(c.cheapest);
     RefuseMemory refuse;
     for (const unsigned threads : {1U, 2U}) {

@@ -78,6 +78,14 @@ TEST(ChoosePaths, GivesEachShapeItsPath) {
       {{1, 17, 10, 3}, conflict_vector, compact_tally},
       {{1, 16, 15, 8}, packed_count, packed_count},
       {{1, 16, 16, 9}, compact_tally, compact_tally},
+      // Counts in one word: 16-bit fields for up to 4 values and Z <= 2^15, 8-bit ones for up
+      // to 8 values and Z <= 2^7.
+      {{1, 3, 807, 281}, packed_tally, packed_tally},
+      {{1, 4, 40000, 32768}, packed_tally, packed_tally},
+      {{1, 4, 40000, 32769}, direct_tally, direct_tally},
+      {{1, 8, 600, 128}, packed_tally, packed_tally},
+      {{1, 8, 600, 129}, compact_tally, compact_tally},
+      {{1, 9, 600, 99}, compact_tally, compact_tally},
       // A 16-bit count per value up to 2^19 values and Z < 2^15; above, a 32-bit count up to
       // 2^16 values or while |N| is at most 2K, else a hash table.
       {{1, 524288, 700, 3}, compact_tally, compact_tally},
@@ -180,13 +188,15 @@ TEST(RaceCandidates, DependOnTheProcessorsCosts) {
       {{1, 365, 23, 2}, kPortable, {repeat_tally}},
       {{1, 6, 6, 3}, kZen, {trial_lanes, conflict_vector, packed_count}},
       {{1, 6, 6, 3}, kXeon, {trial_lanes, packed_count}},
-      {{1, 6, 6, 3}, kPortable, {packed_count, compact_tally}},
+      {{1, 6, 6, 3}, kPortable, {packed_count, packed_tally, compact_tally}},
+      {{1, 3, 807, 281}, kZen, {packed_tally, compact_tally}},
+      {{1, 9, 64, 11}, kZen, {compact_tally}},
       {{1, 200000000, 3, 2}, kXeon, {trial_lanes}},
       {{1, 365, 40, 2}, kXeon, {repeat_tally}},  // beyond the lanes' 32 draws
       {{1, 1000000, 2000, 2}, kZen, {seen_bits}},
       {{1, 2147483647, 1000, 2}, kZen, {seen_bits}},
       {{1, 365, 33, 3}, kZen, {compact_tally}},
-      {{1, 2, 40, 30}, kXeon, {bit_count, compact_tally}},
+      {{1, 2, 40, 30}, kXeon, {bit_count, packed_tally, compact_tally}},
   };
   for (const Case& c : cases) {
     const PathChoice candidates =

@@ -7,6 +7,7 @@
 
 #include "simulation/tallies/direct_tally.h"
 #include "simulation/tallies/hashed_tally.h"
+#include "simulation/tallies/packed_tally.h"
 #include "simulation/tallies/repeat_tally.h"
 #include "simulation/tallies/seen_bits_tally.h"
 #include "simulation/tallies/tally.h"
@@ -90,6 +91,46 @@ TEST(SeenBitsTally, CountsEachTrialAfreshInBothModes) {
     ASSERT_TRUE(tally.made());
     expect_counts_like_a_map(tally, 2, 3000, c.pick);
   }
+}
+
+TEST(PackedTally, CountsEachTrialAfreshForSmallZ) {
+  struct Case {
+    std::uint32_t values;
+    std::uint32_t z;
+  };
+  for (const Case c : std::vector<Case>{{2, 2}, {3, 5}, {4, 12}, {5, 3}, {8, 7}, {8, 2}}) {
+    EngineResources resources = unlimited();
+    PackedTally packed(resources, c.values, 40, c.z);
+    expect_counts_like_a_map(packed, c.z, 2000, below(c.values));
+  }
+}
+
+// Every value's count climbs to z - 1 together, then each value in turn takes the add that
+// reaches z: at the largest z of each field width, a carry into the next field would show as a
+// hit too early or too late.
+TEST(PackedTally, ReachesZInEveryFieldAtTheLargestZOfItsWidth) {
+  struct Case {
+    std::uint32_t values;
+    std::uint32_t z;
+  };
+  for (const Case c : std::vector<Case>{{4, 1U << 15}, {3, 1U << 15}, {8, 1U << 7}, {5, 100}}) {
+    ASSERT_TRUE(PackedTally::serves(c.values, c.z));
+    for (std::uint32_t last = 0; last < c.values; ++last) {
+      EngineResources resources = unlimited();
+      PackedTally packed(resources, c.values, 0, c.z);
+      for (std::uint32_t round = 1; round < c.z; ++round) {
+        for (std::uint32_t value = 0; value < c.values; ++value) {
+          ASSERT_FALSE(packed.add(value)) << "values " << c.values << " z " << c.z;
+        }
+      }
+      EXPECT_TRUE(packed.add(last)) << "values " << c.values << " z " << c.z << " last " << last;
+      packed.next_trial();
+      EXPECT_FALSE(packed.add(last)) << "values " << c.values << " z " << c.z;
+    }
+  }
+  EXPECT_FALSE(PackedTally::serves(5, 129));
+  EXPECT_FALSE(PackedTally::serves(9, 2));
+  EXPECT_FALSE(PackedTally::serves(4, (1U << 15) + 1));
 }
 
 TEST(ValueTally, ThirtyTwoBitBaseStartsAgainEveryThirdTrialForHugeZ) {

@@ -1,0 +1,14 @@
+#include "simulation/tallies/tally_trial.h"
+
+#include <cmath>
+
+namespace coincidenze {
+
+std::uint32_t first_tally_block(const TrialPlan& plan) {
+  constexpr std::uint32_t kLanes = DrawBlocks::kLanes;
+  const double expected = std::min<double>(plan.k, expected_draws_to_hit(plan.values, plan.z));
+  const auto vectors = static_cast<std::uint32_t>(std::ceil(expected / kLanes));
+  return std::clamp(vectors * kLanes, kLanes, kDrawBlock);
+}
+
+}  // namespace coincidenze
