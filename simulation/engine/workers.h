@@ -34,28 +34,39 @@ class TallyWorker {
   TallyWorker(RunContext& run, std::size_t /*seat*/)
       : plan_(run.plan),
         blocks_(plan_, run.stepping),
-        first_block_(first_tally_block(plan_)),
+        first_block_(expected_tally_draws(plan_) >= kLeastBlockDraws ? first_tally_block(plan_)
+                                                                     : 0),
         tally_(run.resources, plan_.values, plan_.k, plan_.z) {}
   bool made() const { return tally_.made(); }
 
   std::int32_t count_trials(std::uint64_t state, std::uint64_t trials, RunContext& run) {
     // Locals, which the tally's stores cannot alias.
     const TrialPlan plan = plan_;
+    const AffineMap two_steps = two_steps_;
     const std::uint32_t first_block = first_block_;
-    return count_each_trial(state, trials, plan.trial_map, [&](std::uint64_t start) {
-      bool hit = tally_stops(start, plan, blocks_, first_block, tally_);
-      if (hit && tally_.full()) {
-        hit = run.spill.trial_hits(start);
-      }
-      tally_.next_trial();
-      return hit;
-    });
+    const auto count = [&](auto stops) {
+      return count_each_trial(state, trials, plan.trial_map, [&](std::uint64_t start) {
+        bool hit = stops(start);
+        if (hit && tally_.full()) {
+          hit = run.spill.trial_hits(start);
+        }
+        tally_.next_trial();
+        return hit;
+      });
+    };
+    if (first_block != 0) {
+      return count([&](std::uint64_t start) {
+        return tally_stops_by_blocks(start, plan, blocks_, first_block, tally_);
+      });
+    }
+    return count([&](std::uint64_t start) { return tally_stops(start, plan, two_steps, tally_); });
   }
 
  private:
   TrialPlan plan_;
+  AffineMap two_steps_ = steps_map(2);
   DrawBlocks blocks_;
-  std::uint32_t first_block_;
+  std::uint32_t first_block_;  // 0: trials too short for blocks
   Counts tally_;
 };
 

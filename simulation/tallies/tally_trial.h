@@ -12,11 +12,31 @@
 namespace coincidenze {
 
 // Whether the tally stopped the trial that starts from `state`: a hit, or a full tally. The
-// draws come a block at a time, the first `first_block` of them (about those a hit needs, so
-// that few are drawn past it), then kDrawBlock at a time.
+// draws alternate between two generator chains that each take two steps at a time, so that
+// consecutive draws do not wait on each other's multiplication.
 template <Tally Counts>
-bool tally_stops(std::uint64_t state, const TrialPlan& plan, const DrawBlocks& blocks,
-                 std::uint32_t first_block, Counts& tally) {
+bool tally_stops(std::uint64_t state, const TrialPlan& plan, AffineMap two_steps, Counts& tally) {
+  std::uint64_t odd_draw = step_state(state);
+  std::uint64_t even_draw = step_state(odd_draw);
+  for (std::uint32_t drawn = 0; drawn < plan.k; drawn += 2) {
+    if (tally.add(draw_of(odd_draw, plan.reduce))) {
+      return true;
+    }
+    if (drawn + 1 < plan.k && tally.add(draw_of(even_draw, plan.reduce))) {
+      return true;
+    }
+    odd_draw = apply_map(two_steps, odd_draw);
+    even_draw = apply_map(two_steps, even_draw);
+  }
+  return false;
+}
+
+// The same with the draws a block at a time, the first `first_block` of them (about those a hit
+// needs, so that few are drawn past it), then kDrawBlock at a time. A block costs a few dozen
+// multiplications to set up, which only trials of hundreds of draws or more repay.
+template <Tally Counts>
+bool tally_stops_by_blocks(std::uint64_t state, const TrialPlan& plan, const DrawBlocks& blocks,
+                           std::uint32_t first_block, Counts& tally) {
   alignas(64) std::array<std::uint32_t, kDrawBlock> block;
   for (std::uint32_t drawn = 0, size = first_block; drawn < plan.k; size = kDrawBlock) {
     const std::uint32_t count = std::min(size, plan.k - drawn);
@@ -31,8 +51,14 @@ bool tally_stops(std::uint64_t state, const TrialPlan& plan, const DrawBlocks& b
   return false;
 }
 
-// The first block for tally_stops: the draws a hit takes on average, in whole vectors of lanes,
-// at most kDrawBlock.
+// The draws a trial takes before the tally stops it, about: min(K, the draws a hit takes).
+double expected_tally_draws(const TrialPlan& plan);
+
+// Trials expected to take at least this many draws are drawn a block at a time.
+inline constexpr double kLeastBlockDraws = 256;
+
+// The first block for tally_stops_by_blocks: expected_tally_draws in whole vectors of lanes, at
+// most kDrawBlock.
 std::uint32_t first_tally_block(const TrialPlan& plan);
 
 }  // namespace coincidenze
