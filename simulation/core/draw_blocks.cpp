@@ -8,7 +8,7 @@
 // reports as maybe uninitialised wherever they are inlined (GCC bug 105593, fixed in GCC 13).
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
-#include <immintrin.h>
+#include "simulation/core/vector_draws.h"
 #define COINCIDENZE_HAS_VECTOR_DRAWS 1
 #define COINCIDENZE_AVX512_DQ __attribute__((target("avx512f,avx512dq")))
 #endif
@@ -74,19 +74,6 @@ std::uint64_t DrawBlocks::fill_by_chains(std::uint64_t state, std::uint32_t coun
 #if defined(COINCIDENZE_HAS_VECTOR_DRAWS)
 namespace {
 
-// The draws of eight doubled states u = 2s mod 2^64 (bit 63 of s, which no output reads, drops
-// out), one in the low half of each 64-bit lane. The output r is u >> 33; r * inverse + 2^52,
-// rounded toward zero, is 2^52 + floor(r/N) (see inverse_above), whose low 32 bits are
-// floor(r/N) itself, so r - N floor(r/N) follows exactly in integers.
-COINCIDENZE_AVX512_DQ inline __m512i draws_of(__m512i doubled, __m512d inverse, __m512i divisor) {
-  const __m512i outputs = _mm512_srli_epi64(doubled, 33);
-  const __m512d biased_quotients =
-      _mm512_fmadd_round_pd(_mm512_cvtepi64_pd(outputs), inverse, _mm512_set1_pd(0x1p52),
-                            _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
-  return _mm512_sub_epi64(outputs,
-                          _mm512_mul_epu32(_mm512_castpd_si512(biased_quotients), divisor));
-}
-
 // The low halves of a's eight lanes, then b's: sixteen 32-bit draws in order.
 COINCIDENZE_AVX512_DQ inline __m512i low_halves(__m512i a, __m512i b) {
   const __m512i evens =
@@ -119,7 +106,7 @@ COINCIDENZE_AVX512_DQ std::uint64_t DrawBlocks::fill_by_vectors(std::uint64_t st
     // Unrolled, so that the states and draws stay in registers.
 #pragma GCC unroll 4
     for (int vector = 0; vector < kVectors; ++vector) {
-      draws[vector] = draws_of(states[vector], inverse, divisor);
+      draws[vector] = draws_of_doubled(states[vector], inverse, divisor);
       states[vector] = _mm512_add_epi64(_mm512_mullo_epi64(states[vector], multiplier), increment);
     }
     _mm512_storeu_si512(out + index, low_halves(draws[0], draws[1]));

@@ -155,20 +155,21 @@ HitCount count_hits(std::uint32_t seed, const RunShape& shape, std::int32_t* sam
   // when it is replayed.
   const std::uint32_t slices =
       trials == 1 && options.threads >= 2 && plan.k >= options.draws_per_thread ? 2 : 1;
+  const DrawStepping stepping = fastest_stepping(options.processor);
   RunContext run{plan,
                  seed,
                  resources,
                  sample,
-                 // A run of one trial replays it in the sample buffer, and its helper in nearly
-                 // all the budget, the rest left for the other scratch's small arrays.
+                 // Each replaying thread's share of the budget, less a sixteenth left for the
+                 // scratches' smaller arrays. In a run of one trial the calling thread gathers in
+                 // the sample buffer instead, and its helper takes the share.
                  ReplayScratch::entries_for(plan, options.memory_budget / wanted / 16 * 15),
-                 fastest_stepping(options.processor),
+                 stepping,
                  trials == 1,
                  slices,
                  {0, 0, 0},
                  // Trials rarely spill, so their scratch is modest: a quarter of the budget.
-                 SpillRoom(resources, run.plan, sample, options.memory_budget / 4,
-                           fastest_stepping(options.processor))};
+                 SpillRoom(resources, run.plan, sample, options.memory_budget / 4, stepping)};
   PathChoice order = choose_paths(plan, options.path, options.processor);
   const RaceResult race = race_first_trials(order, run, trials, options);
   const std::uint64_t left = trials - race.trials;

@@ -62,7 +62,7 @@ struct RunContext {
   EngineResources& resources;
   std::int32_t* sample;
   std::uint32_t replay_entries;  // the draws each replaying thread gathers at once
-  DrawStepping stepping;         // how replayed trials step the generator
+  DrawStepping stepping;         // how long trials step the generator (draw_blocks.h)
   // A run of one trial has one seat, and it alone uses the sample buffer (the spill room too
   // runs on that thread), so it replays the trial in the sample buffer; it shares the trial's
   // values with a helper thread when replay_slices is 2.

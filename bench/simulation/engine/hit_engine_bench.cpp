@@ -47,6 +47,8 @@ const std::vector<Row> kMatrix = {
     {2, 2147483647, 8'000'000, 3},
     {2, 1'000'000'000, 20'000'000, 2},
     {1, 2147483647, 20'000'000, 5},
+    // Few values and a large Z: long trials that count a handful of values.
+    {80'000, 3, 807, 281},
 };
 
 constexpr std::uint32_t kSeed = 12345;

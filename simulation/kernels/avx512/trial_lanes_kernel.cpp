@@ -13,7 +13,7 @@
 // reports as maybe uninitialised wherever they are inlined (GCC bug 105593, fixed in GCC 13).
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
-#include <immintrin.h>
+#include "simulation/core/vector_draws.h"
 #define COINCIDENZE_HAS_LANES_KERNEL 1
 #define COINCIDENZE_AVX512_BW __attribute__((target("avx512f,avx512dq,avx512bw")))
 #define COINCIDENZE_AVX512_BW_INLINE \
@@ -68,21 +68,6 @@ TrialLanesKernel::TrialLanesKernel(const TrialPlan& plan)
 
 #if defined(COINCIDENZE_HAS_LANES_KERNEL)
 namespace {
-
-// The draws of eight doubled states just stepped to, one in the low half of each 64-bit lane.
-// The output r (bits 32..62 of the state) is u >> 33. One fused multiply-add takes the exact
-// r * inverse + 2^52 and rounds it toward zero: below 2^53, where doubles are the integers, that
-// is 2^52 + floor(r/N) (see inverse_above), and the low 32 bits of that double's encoding are
-// floor(r/N) itself. r - N floor(r/N) then follows in integers, exactly.
-COINCIDENZE_AVX512_BW_INLINE __m512i draws_of(__m512i doubled_states, __m512d inverse,
-                                              __m512i divisor) {
-  const __m512i outputs = _mm512_srli_epi64(doubled_states, 33);
-  const __m512d biased_quotients =
-      _mm512_fmadd_round_pd(_mm512_cvtepi64_pd(outputs), inverse, _mm512_set1_pd(0x1p52),
-                            _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
-  return _mm512_sub_epi64(outputs,
-                          _mm512_mul_epu32(_mm512_castpd_si512(biased_quotients), divisor));
-}
 
 // 32 trials, draws in unsigned 16-bit lanes.
 struct NarrowLanes {
@@ -222,8 +207,8 @@ COINCIDENZE_AVX512_BW_INLINE __m512i packed_draw(const __m512i (&starts)[Lanes::
                                                  __m512d inverse, __m512i divisor,
                                                  std::index_sequence<Vector...>) {
   const __m512i draws[] = {
-      draws_of(_mm512_add_epi64(_mm512_mullo_epi64(starts[Vector], multiplier), increment), inverse,
-               divisor)...};
+      draws_of_doubled(_mm512_add_epi64(_mm512_mullo_epi64(starts[Vector], multiplier), increment),
+                       inverse, divisor)...};
   return Lanes::packed(draws);
 }
 
@@ -295,7 +280,7 @@ COINCIDENZE_AVX512_BW void TrialLanesKernel::remainders(const std::uint32_t* out
     // As doubled states whose outputs are `some`.
     const __m512i states = _mm512_slli_epi64(some, 33);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(draws + index),
-                        _mm512_cvtepi64_epi32(draws_of(states, inverse, divisor)));
+                        _mm512_cvtepi64_epi32(draws_of_doubled(states, inverse, divisor)));
   }
 }
 
