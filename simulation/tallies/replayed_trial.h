@@ -33,7 +33,9 @@ struct ValueSlice {
   std::uint32_t end;
 };
 
-// What a replayed trial works in: the range counts, the scratch array and the tally of one range.
+// What a replayed trial works in: the coarse ranges' counts and write heads, the room its draws
+// are gathered in, one coarse range's seen bits and repeats (or its fine ranges), and the tally of
+// one fine range.
 class ReplayScratch {
  public:
   // Scratch for `entries` draws at once (more passes when a trial has more), drawing them as
