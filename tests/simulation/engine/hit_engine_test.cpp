@@ -220,20 +220,29 @@ TEST(CountHits, TrialLanesMatchTheSortingLoopAtTheirBounds) {
 
 TEST(CountHits, MatchesTheSortingLoopOnLongTrials) {
   // Trials that draw hundreds of thousands of distinct values before a hit, if any: they are
-  // replayed in passes, from a first prefix up to all K draws.
+  // replayed in passes, from a first prefix up to all K draws, or tallied a block of draws at a
+  // time; the blocks come from vector lanes or, on a processor without AVX-512, scalar chains.
+  // One trial alone is shared between two threads.
   const std::vector<RunShape> shapes = {
       {3, 2147483647, 400'000, 3},  // about 2.7 million draws to a triple: rarely a hit
       {4, 1 << 30, 300'000, 2},     // a pair within about 41,000 draws
       {40, 1 << 30, 40'000, 2},     // about half the trials find a pair, the tally grown 4 times
       {2, 2147483647, 600'000, 5},  // no hit, every prefix looked at
       {3, -2147483647 - 1, 500'000, 3},
+      {1, 2147483647, 900'000, 3},  // one trial: its values shared by two threads
+      {30, 3, 2000, 680},           // the packed tally, a block of draws at a time
   };
   for (const RunShape& shape : shapes) {
     const std::int32_t expected = hits_by_sorting(77, shape);
-    for (const unsigned threads : {1U, 2U}) {
-      const HitCount count = engine_count(77, shape, {.threads = threads, .draws_per_thread = 1});
-      EXPECT_EQ(count.hits, expected) << describe(77, shape) << " threads " << threads;
-      EXPECT_EQ(count.threads, threads) << describe(77, shape);
+    for (const ProcessorFeatures& processor : {processor_features(), ProcessorFeatures{}}) {
+      for (const unsigned threads : {1U, 2U}) {
+        const HitCount count = engine_count(
+            77, shape, {.threads = threads, .draws_per_thread = 1, .processor = processor});
+        const std::string at = describe(77, shape) + " threads " + std::to_string(threads) +
+                               (processor.avx512_bw ? " avx512" : " portable");
+        EXPECT_EQ(count.hits, expected) << at;
+        EXPECT_EQ(count.threads, std::min<unsigned>(threads, shape.trials)) << at;
+      }
     }
     const HitCount sorted = engine_count(77, shape, {.path = EnginePath::prefix_sorting});
     EXPECT_EQ(sorted.hits, expected) << describe(77, shape) << " prefix sorting";
