@@ -1,4 +1,5 @@
-// One trial counted in a tally (tally.h): the portable way, for every shape and processor.
+// One trial counted in a tally (tally.h), for every shape and processor: its draws one at a time
+// on two chains, or, for long trials, a block at a time (draw_blocks.h).
 #pragma once
 
 #include <algorithm>
