@@ -153,8 +153,8 @@ HitCount count_hits(std::uint32_t seed, const RunShape& shape, std::int32_t* sam
       1, trials);
   // One trial alone, long enough for a thread of its own, shares its values between two threads
   // when it is replayed.
-  const std::uint32_t slices =
-      trials == 1 && options.threads >= 2 && plan.k >= options.draws_per_thread ? 2 : 1;
+  const bool share_one_trial =
+      trials == 1 && options.threads >= 2 && plan.k >= options.draws_per_thread;
   const DrawStepping stepping = fastest_stepping(options.processor);
   RunContext run{plan,
                  seed,
@@ -166,7 +166,7 @@ HitCount count_hits(std::uint32_t seed, const RunShape& shape, std::int32_t* sam
                  ReplayScratch::entries_for(plan, options.memory_budget / wanted / 16 * 15),
                  stepping,
                  trials == 1,
-                 slices,
+                 share_one_trial,
                  {0, 0, 0},
                  // Trials rarely spill, so their scratch is modest: a quarter of the budget.
                  SpillRoom(resources, run.plan, sample, options.memory_budget / 4, stepping)};

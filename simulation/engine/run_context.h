@@ -65,9 +65,9 @@ struct RunContext {
   DrawStepping stepping;         // how long trials step the generator (draw_blocks.h)
   // A run of one trial has one seat, and it alone uses the sample buffer (the spill room too
   // runs on that thread), so it replays the trial in the sample buffer; it shares the trial's
-  // values with a helper thread when replay_slices is 2.
+  // values with a helper thread when share_one_trial is set.
   bool one_trial;
-  std::uint32_t replay_slices;
+  bool share_one_trial;
   ChunkQueue queue;
   SpillRoom spill;
 };

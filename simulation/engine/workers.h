@@ -80,7 +80,7 @@ class ReplayWorker {
         scratch_(run.one_trial
                      ? ReplayScratch(run.resources, plan_, sample_room(run), run.stepping)
                      : ReplayScratch(run.resources, plan_, run.replay_entries, run.stepping)) {
-    if (run.replay_slices > 1) {
+    if (run.share_one_trial) {
       helper_scratch_.emplace(run.resources, plan_, run.replay_entries, run.stepping);
       if (!helper_scratch_->made()) {
         helper_scratch_.reset();

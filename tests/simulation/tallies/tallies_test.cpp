@@ -51,9 +51,24 @@ TEST(ValueTally, CountsEachTrialAfreshThroughEveryWrapOfItsCounters) {
     std::uint32_t values;
     std::uint32_t z;
   };
-  // z = 127 is the largest an 8-bit count holds: its base starts again every trial.
-  for (const Case c : std::vector<Case>{{5, 2}, {5, 3}, {50, 3}, {300, 4}, {20, 127}, {9, 40}}) {
+  // z = 127 is the largest an 8-bit count holds: its base starts again every trial. Up to 8
+  // values the packed tally counts too.
+  for (const Case c : std::vector<Case>{{5, 2},
+                                        {5, 3},
+                                        {50, 3},
+                                        {300, 4},
+                                        {20, 127},
+                                        {9, 40},
+                                        {2, 2},
+                                        {3, 5},
+                                        {4, 12},
+                                        {8, 7},
+                                        {8, 2}}) {
     EngineResources resources = unlimited();
+    if (PackedTally::serves(c.values, c.z)) {
+      PackedTally packed(resources, c.values, 40, c.z);
+      expect_counts_like_a_map(packed, c.z, 2000, below(c.values));
+    }
     DirectTally<std::uint8_t> direct(resources, c.values, 40, c.z);
     expect_counts_like_a_map(direct, c.z, 2000, below(c.values));
     HashedTally<std::uint8_t> hashed(resources, c.values, 40, c.z, 1);
@@ -90,18 +105,6 @@ TEST(SeenBitsTally, CountsEachTrialAfreshInBothModes) {
     SeenBitsTally tally(resources, c.values, 40, 2);
     ASSERT_TRUE(tally.made());
     expect_counts_like_a_map(tally, 2, 3000, c.pick);
-  }
-}
-
-TEST(PackedTally, CountsEachTrialAfreshForSmallZ) {
-  struct Case {
-    std::uint32_t values;
-    std::uint32_t z;
-  };
-  for (const Case c : std::vector<Case>{{2, 2}, {3, 5}, {4, 12}, {5, 3}, {8, 7}, {8, 2}}) {
-    EngineResources resources = unlimited();
-    PackedTally packed(resources, c.values, 40, c.z);
-    expect_counts_like_a_map(packed, c.z, 2000, below(c.values));
   }
 }
 
