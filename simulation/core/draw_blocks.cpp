@@ -1,5 +1,7 @@
 #include "simulation/core/draw_blocks.h"
 
+#include <bit>
+
 #include "simulation/arithmetic/double_remainder.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
@@ -49,6 +51,20 @@ std::uint64_t DrawBlocks::fill(std::uint64_t state, std::uint32_t count, std::ui
   return fill_by_chains(state, count, out);
 }
 
+namespace {
+
+std::uint32_t keep_within_by_scalars(const std::uint32_t* draws, std::uint32_t count,
+                                     std::uint32_t low, std::uint32_t width, std::uint32_t* kept) {
+  std::uint32_t found = 0;
+  for (std::uint32_t index = 0; index < count; ++index) {
+    kept[found] = draws[index];
+    found += draws[index] - low < width ? 1 : 0;
+  }
+  return found;
+}
+
+}  // namespace
+
 std::uint64_t DrawBlocks::fill_by_chains(std::uint64_t state, std::uint32_t count,
                                          std::uint32_t* out) const {
   static_assert(kChains == 4);
@@ -79,6 +95,28 @@ COINCIDENZE_AVX512_DQ inline __m512i low_halves(__m512i a, __m512i b) {
   const __m512i evens =
       _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
   return _mm512_permutex2var_epi32(a, evens, b);
+}
+
+// Sixteen draws at a time: a mask of those within, packed to the front of one vector (the
+// register form of vpcompressd, two micro-operations on Zen 4 and Sapphire Rapids alike, where
+// the memory form is microcoded on Zen 4) and stored under a mask of as many lanes.
+COINCIDENZE_AVX512_DQ std::uint32_t keep_within_by_vectors(const std::uint32_t* draws,
+                                                           std::uint32_t count, std::uint32_t low,
+                                                           std::uint32_t width,
+                                                           std::uint32_t* kept) {
+  const __m512i lows = _mm512_set1_epi32(static_cast<int>(low));
+  const __m512i widths = _mm512_set1_epi32(static_cast<int>(width));
+  std::uint32_t found = 0;
+  std::uint32_t index = 0;
+  for (; index + 16 <= count; index += 16) {
+    const __m512i values = _mm512_loadu_si512(draws + index);
+    const __mmask16 within = _mm512_cmplt_epu32_mask(_mm512_sub_epi32(values, lows), widths);
+    const auto taken = static_cast<std::uint32_t>(std::popcount(static_cast<unsigned>(within)));
+    _mm512_mask_storeu_epi32(kept + found, static_cast<__mmask16>((1U << taken) - 1),
+                             _mm512_maskz_compress_epi32(within, values));
+    found += taken;
+  }
+  return found + keep_within_by_scalars(draws + index, count - index, low, width, kept + found);
 }
 
 }  // namespace
@@ -117,11 +155,23 @@ COINCIDENZE_AVX512_DQ std::uint64_t DrawBlocks::fill_by_vectors(std::uint64_t st
   }
   return apply_map(steps_map(count), state);
 }
+
 #else
 std::uint64_t DrawBlocks::fill_by_vectors(std::uint64_t state, std::uint32_t count,
                                           std::uint32_t* out) const {
   return fill_by_chains(state, count, out);
 }
 #endif
+
+std::uint32_t DrawBlocks::keep_within(const std::uint32_t* draws, std::uint32_t count,
+                                      std::uint32_t low, std::uint32_t width,
+                                      std::uint32_t* kept) const {
+#if defined(COINCIDENZE_HAS_VECTOR_DRAWS)
+  if (stepping_ == DrawStepping::vectors) {
+    return keep_within_by_vectors(draws, count, low, width, kept);
+  }
+#endif
+  return keep_within_by_scalars(draws, count, low, width, kept);
+}
 
 }  // namespace coincidenze

@@ -5,6 +5,7 @@
 // for_each_draw visits, in the same order.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -33,6 +34,13 @@ class DrawBlocks {
   // and returns the state after them.
   std::uint64_t fill(std::uint64_t state, std::uint32_t count, std::uint32_t* out) const;
 
+  // Copies those of draws[0 .. count-1] that lie in low .. low + width - 1 to kept, in order, and
+  // returns how many: a pass that wants a part of a trial's values passes over the rest with no
+  // branch on them. kept holds count entries, which may all be written; it may not overlap
+  // draws.
+  std::uint32_t keep_within(const std::uint32_t* draws, std::uint32_t count, std::uint32_t low,
+                            std::uint32_t width, std::uint32_t* kept) const;
+
   static constexpr std::uint32_t kLanes = 32;
   static constexpr std::uint32_t kChains = 4;
 
@@ -49,20 +57,29 @@ class DrawBlocks {
   DrawStepping stepping_;
 };
 
-// Calls visit(draw) for each of the first `length` draws of the trial from `state`, in order, as
-// for_each_draw does.
+// Calls visit(begin, end) on each block of the first `length` draws of the trial from `state`,
+// in order.
 template <typename Visit>
-void for_each_block_draw(const DrawBlocks& blocks, std::uint64_t state, std::uint32_t length,
+void for_each_draw_block(const DrawBlocks& blocks, std::uint64_t state, std::uint32_t length,
                          Visit visit) {
   alignas(64) std::array<std::uint32_t, kDrawBlock> block;
   for (std::uint32_t done = 0; done < length;) {
     const std::uint32_t count = std::min(kDrawBlock, length - done);
     state = blocks.fill(state, count, block.data());
-    for (std::uint32_t index = 0; index < count; ++index) {
-      visit(block[index]);
-    }
+    visit(block.data(), block.data() + count);
     done += count;
   }
+}
+
+// Calls visit(draw) for each of the first `length` draws of the trial from `state`, in order, as
+// for_each_draw does.
+template <typename Visit>
+void for_each_block_draw(const DrawBlocks& blocks, std::uint64_t state, std::uint32_t length,
+                         Visit visit) {
+  for_each_draw_block(blocks, state, length,
+                      [&](const std::uint32_t* begin, const std::uint32_t* end) {
+                        std::for_each(begin, end, visit);
+                      });
 }
 
 }  // namespace coincidenze

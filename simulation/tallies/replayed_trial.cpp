@@ -60,13 +60,29 @@ std::uint32_t range_width(std::uint32_t values) {
       std::min<std::uint64_t>(std::bit_ceil(std::uint64_t{values}), ReplayScratch::kWidestRange));
 }
 
-// Gathers the values of ranges `wanted` of `split` among those that visit_values(visit) passes to
-// visit, all within the split, into `room` range by range, in as
+// Calls scatter(value) for each value of [begin, end) within [low, low + width), in order. The
+// values are first packed into a small buffer without a branch on them: a pass that keeps a
+// part of the values then costs little more per value passed over than one that keeps them all.
+template <typename Scatter>
+void scatter_within(const DrawBlocks& blocks, const std::uint32_t* begin, const std::uint32_t* end,
+                    std::uint32_t low, std::uint32_t width, Scatter scatter) {
+  alignas(64) std::uint32_t kept[kDrawBlock];
+  while (begin != end) {
+    const auto count =
+        static_cast<std::uint32_t>(std::min<std::ptrdiff_t>(kDrawBlock, end - begin));
+    std::for_each(kept, kept + blocks.keep_within(begin, count, low, width, kept), scatter);
+    begin += count;
+  }
+}
+
+// Gathers the values of ranges `wanted` of `split` among those that visit_blocks(visit) passes
+// to visit(begin, end) a block at a time, all within the split, into `room` range by range, in as
 // few passes as the room allows, and calls count_range(begin, end, range) on each range's values
 // in turn until one answers other than false. Nothing when one range alone outgrows the room.
 // counts and heads hold split.count entries each.
-template <typename VisitValues, typename CountRange>
-std::optional<bool> gather_by_range(VisitValues visit_values, const RangeSplit& split,
+template <typename VisitBlocks, typename CountRange>
+std::optional<bool> gather_by_range(VisitBlocks visit_blocks, const DrawBlocks& blocks,
+                                    const RangeSplit& split,
                                     const RangeSpan& wanted, std::uint32_t* counts,
                                     std::uint32_t** heads, std::span<std::uint32_t> room,
                                     CountRange count_range) {
@@ -74,7 +90,9 @@ std::optional<bool> gather_by_range(VisitValues visit_values, const RangeSplit& 
     return (value - first) >> shift;
   };
   std::fill_n(counts, split.count, 0U);
-  visit_values([&](std::uint32_t value) { ++counts[range_of(value)]; });
+  visit_blocks([&](const std::uint32_t* begin, const std::uint32_t* end) {
+    std::for_each(begin, end, [&](std::uint32_t value) { ++counts[range_of(value)]; });
+  });
   for (std::uint32_t first = wanted.from; first < wanted.to;) {
     // The pass takes ranges first .. last-1, as many as the room holds.
     std::uint32_t last = first;
@@ -87,16 +105,19 @@ std::optional<bool> gather_by_range(VisitValues visit_values, const RangeSplit& 
     if (last == first) {
       return std::nullopt;
     }
-    // Values of ranges outside the pass all go to one spare place off the room, so the loop
-    // takes no branch that the draws decide.
-    std::uint32_t spare = 0;
-    std::fill_n(heads, first, &spare);
-    std::fill_n(heads + last, split.count - last, &spare);
-    visit_values([&](std::uint32_t value) {
-      std::uint32_t*& head = heads[range_of(value)];
-      *head = value;
-      head += head != &spare ? 1 : 0;
-    });
+    const auto gather = [&](std::uint32_t value) { *heads[range_of(value)]++ = value; };
+    if (first == 0 && last == split.count) {
+      visit_blocks([&](const std::uint32_t* begin, const std::uint32_t* end) {
+        std::for_each(begin, end, gather);
+      });
+    } else {
+      const std::uint32_t low = split.first + (first << split.shift);
+      // Some range lies outside the pass, so the pass is narrower than 2^32 values.
+      const std::uint32_t width = (last - first) << split.shift;
+      visit_blocks([&](const std::uint32_t* begin, const std::uint32_t* end) {
+        scatter_within(blocks, begin, end, low, width, gather);
+      });
+    }
     for (std::uint32_t range = first; range < last; ++range) {
       std::uint32_t* const begin = range == first ? room.data() : heads[range - 1];
       const std::optional<bool> counted = count_range(begin, heads[range], range);
@@ -164,7 +185,7 @@ ReplayScratch::ReplayScratch(EngineResources& resources, const TrialPlan& plan,
                              std::span<std::uint32_t> room, DrawStepping stepping)
     : counts_(resources, coarse_ranges(plan.values, plan.k).count),
       heads_(resources, coarse_ranges(plan.values, plan.k).count),
-      room_(room),
+      room_(room.first(std::min<std::size_t>(room.size(), kMostEntries))),
       fine_(resources, kFineEntries, Initial::unset),
       seen_(resources, coarse_width(plan.values) / 64 + 1),
       tally_(resources, range_width(plan.values), plan.k, plan.z),
@@ -179,7 +200,8 @@ std::uint32_t ReplayScratch::entries_for(const TrialPlan& plan, std::size_t byte
       (kFineEntries + kWidestRange) * sizeof(std::uint32_t) +
       std::size_t{kWidestRange} * kMostFineRanges / 8;
   const std::size_t fits = bytes > kOtherBytes ? (bytes - kOtherBytes) / sizeof(std::uint32_t) : 0;
-  return static_cast<std::uint32_t>(std::min<std::size_t>(plan.k, std::max(fits, kLeastEntries)));
+  return static_cast<std::uint32_t>(
+      std::min<std::size_t>({plan.k, kMostEntries, std::max(fits, kLeastEntries)}));
 }
 
 ValueSlice value_slice(const TrialPlan& plan, std::uint32_t index, std::uint32_t slices) {
@@ -194,7 +216,7 @@ std::optional<bool> replayed_prefix_hits(std::uint64_t state, const TrialPlan& p
                                          ReplayScratch& scratch) {
   const RangeSplit coarse = coarse_ranges(plan.values, length);
   const auto draws = [&](auto visit) {
-    for_each_block_draw(scratch.blocks_, state, length, visit);
+    for_each_draw_block(scratch.blocks_, state, length, visit);
   };
   const auto count_coarse = [&](const std::uint32_t* begin, const std::uint32_t* end,
                                 std::uint32_t range) -> std::optional<bool> {
@@ -206,14 +228,14 @@ std::optional<bool> replayed_prefix_hits(std::uint64_t state, const TrialPlan& p
                         most_repeats)) {
       return hit;
     }
-    const auto values = [&](auto visit) { std::for_each(begin, end, visit); };
+    const auto values = [&](auto visit) { visit(begin, end); };
     const auto count_fine = [&](const std::uint32_t* fine_begin, const std::uint32_t* fine_end,
                                 std::uint32_t fine_range) -> std::optional<bool> {
       return range_hits(fine_begin, fine_end, fine.first + (fine_range << fine.shift),
                         scratch.tally_);
     };
     const std::optional<bool> counted =
-        gather_by_range(values, fine, {0, fine.count}, scratch.fine_counts_, scratch.fine_heads_,
+        gather_by_range(values, scratch.blocks_, fine, {0, fine.count}, scratch.fine_counts_, scratch.fine_heads_,
                         {scratch.fine_.data(), ReplayScratch::kFineEntries}, count_fine);
     if (counted) {
       return counted;
@@ -231,7 +253,7 @@ std::optional<bool> replayed_prefix_hits(std::uint64_t state, const TrialPlan& p
     }
     return false;
   };
-  return gather_by_range(draws, coarse, ranges_of(coarse, slice), scratch.counts_.data(),
+  return gather_by_range(draws, scratch.blocks_, coarse, ranges_of(coarse, slice), scratch.counts_.data(),
                          scratch.heads_.data(), scratch.room_, count_coarse);
 }
 

@@ -1,7 +1,8 @@
 // Counting a trial too long for a tally, with memory that need not hold the whole trial: its
 // draws are replayed from the trial's start state in passes. A first pass counts how many fall
 // in each of up to 2^16 coarse value ranges; each later pass gathers a group of neighbouring
-// coarse ranges into a scratch array, range by range (a counting sort). Writing to a thousand
+// coarse ranges into a scratch array, range by range (a counting sort), after packing the block's
+// draws that fall in the group together without a branch on them. Writing to a thousand
 // ranges at once keeps the write heads in cache, where writing straight to tens of thousands
 // would miss on nearly every draw. Each coarse range, small enough to stay in cache, is then
 // looked at whole: z equal values make z-1 repeats of one value, found with a bit per value of
@@ -42,18 +43,23 @@ class ReplayScratch {
   // `stepping` says.
   ReplayScratch(EngineResources& resources, const TrialPlan& plan, std::uint32_t entries,
                 DrawStepping stepping);
-  // The same, gathering draws in `room` instead, which the caller lends for as long as the
-  // scratch lives.
+  // The same, gathering draws in `room` instead (its first kMostEntries entries at most), which
+  // the caller lends for as long as the scratch lives.
   ReplayScratch(EngineResources& resources, const TrialPlan& plan, std::span<std::uint32_t> room,
                 DrawStepping stepping);
   bool made() const {
     return counts_ && heads_ && !room_.empty() && fine_ && seen_ && tally_.made();
   }
 
-  // The draws a scratch can gather at once when it may take `bytes` in all: at most K, and at
-  // least 2^16 whatever the bytes (the scratch may then be refused).
+  // The draws a scratch can gather at once when it may take `bytes` in all: at most K and
+  // kMostEntries, and at least 2^16 whatever the bytes (the scratch may then be refused).
   static std::uint32_t entries_for(const TrialPlan& plan, std::size_t bytes);
 
+  // The most draws a scratch gathers at once: 8 MiB of them. A pass that gathers a part of a
+  // trial's values passes over the rest at little more than the cost of drawing them, while
+  // memory costs most when first touched; here two threads sharing a trial of 20,000,000 draws
+  // were done soonest with rooms of 2^21 entries, against 2^20, 2^22 and 2^23.
+  static constexpr std::uint32_t kMostEntries = std::uint32_t{1} << 21;
   static constexpr std::uint32_t kMostRanges = std::uint32_t{1} << 16;
   // Draws per coarse range the first pass aims at: 128 KiB of them, gathered again in L2.
   static constexpr std::uint32_t kDrawsPerRange = std::uint32_t{1} << 15;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -64,6 +66,47 @@ TEST(DrawBlocks, WalkALongTrialBlockByBlock) {
     for_each_block_draw(DrawBlocks(plan, stepping), 5, plan.k,
                         [&](std::uint32_t draw) { got.push_back(draw); });
     EXPECT_EQ(got, expected);
+  }
+}
+
+TEST(DrawBlocks, KeepTheDrawsWithinAWindowInOrder) {
+  struct Case {
+    std::uint32_t low;
+    std::uint32_t width;
+    std::uint32_t count;
+  };
+  // Windows that take nothing, everything, one value and a middle part; counts on and off the
+  // 16 lanes of a vector.
+  const std::vector<Case> cases = {
+      {0, 0, kDrawBlock},          {0, 0xFFFF'FFFF, kDrawBlock}, {1000, 1, kDrawBlock},
+      {1U << 30, 1U << 29, 1000},  {0, 1U << 28, 15},            {(1U << 31) - 2, 1, 17},
+      {0xFFFF'FFF0, 0x20, 1000},
+  };
+  const TrialPlan plan = make_plan({1, 2147483647, 2, 2});
+  std::vector<std::uint32_t> draws(kDrawBlock);
+  for (const DrawStepping stepping : steppings_here()) {
+    const DrawBlocks blocks(plan, stepping);
+    blocks.fill(77, kDrawBlock, draws.data());
+    // Values that sit on the windows' edges, among the drawn ones.
+    draws[3] = 1000;
+    draws[9] = 1001;
+    draws[14] = (1U << 31) - 2;
+    draws[16] = (1U << 30) + (1U << 29) - 1;
+    draws[21] = (1U << 30) + (1U << 29);
+    for (const Case& c : cases) {
+      std::vector<std::uint32_t> expected;
+      std::copy_if(draws.begin(), draws.begin() + c.count, std::back_inserter(expected),
+                   [&](std::uint32_t draw) { return draw - c.low < c.width; });
+      std::vector<std::uint32_t> kept(kDrawBlock + 1, 0xFFFF'FFFF);
+      const std::uint32_t found = blocks.keep_within(draws.data(), c.count, c.low, c.width,
+                                                     kept.data());
+      const std::string at = "low " + std::to_string(c.low) + " width " + std::to_string(c.width) +
+                             " count " + std::to_string(c.count) +
+                             (stepping == DrawStepping::vectors ? " vectors" : " chains");
+      ASSERT_EQ(found, expected.size()) << at;
+      EXPECT_EQ(std::vector<std::uint32_t>(kept.begin(), kept.begin() + found), expected) << at;
+      EXPECT_EQ(kept[c.count], 0xFFFF'FFFFU) << at << ": wrote past its room";
+    }
   }
 }
 
