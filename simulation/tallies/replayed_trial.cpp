@@ -82,10 +82,9 @@ void scatter_within(const DrawBlocks& blocks, const std::uint32_t* begin, const 
 // counts and heads hold split.count entries each.
 template <typename VisitBlocks, typename CountRange>
 std::optional<bool> gather_by_range(VisitBlocks visit_blocks, const DrawBlocks& blocks,
-                                    const RangeSplit& split,
-                                    const RangeSpan& wanted, std::uint32_t* counts,
-                                    std::uint32_t** heads, std::span<std::uint32_t> room,
-                                    CountRange count_range) {
+                                    const RangeSplit& split, const RangeSpan& wanted,
+                                    std::uint32_t* counts, std::uint32_t** heads,
+                                    std::span<std::uint32_t> room, CountRange count_range) {
   const auto range_of = [first = split.first, shift = split.shift](std::uint32_t value) {
     return (value - first) >> shift;
   };
@@ -234,9 +233,9 @@ std::optional<bool> replayed_prefix_hits(std::uint64_t state, const TrialPlan& p
       return range_hits(fine_begin, fine_end, fine.first + (fine_range << fine.shift),
                         scratch.tally_);
     };
-    const std::optional<bool> counted =
-        gather_by_range(values, scratch.blocks_, fine, {0, fine.count}, scratch.fine_counts_, scratch.fine_heads_,
-                        {scratch.fine_.data(), ReplayScratch::kFineEntries}, count_fine);
+    const std::optional<bool> counted = gather_by_range(
+        values, scratch.blocks_, fine, {0, fine.count}, scratch.fine_counts_, scratch.fine_heads_,
+        {scratch.fine_.data(), ReplayScratch::kFineEntries}, count_fine);
     if (counted) {
       return counted;
     }
@@ -253,8 +252,9 @@ std::optional<bool> replayed_prefix_hits(std::uint64_t state, const TrialPlan& p
     }
     return false;
   };
-  return gather_by_range(draws, scratch.blocks_, coarse, ranges_of(coarse, slice), scratch.counts_.data(),
-                         scratch.heads_.data(), scratch.room_, count_coarse);
+  return gather_by_range(draws, scratch.blocks_, coarse, ranges_of(coarse, slice),
+                         scratch.counts_.data(), scratch.heads_.data(), scratch.room_,
+                         count_coarse);
 }
 
 std::optional<bool> replayed_trial_hits(std::uint64_t state, const TrialPlan& plan,

@@ -78,8 +78,9 @@ TEST(DrawBlocks, KeepTheDrawsWithinAWindowInOrder) {
   // Windows that take nothing, everything, one value and a middle part; counts on and off the
   // 16 lanes of a vector.
   const std::vector<Case> cases = {
-      {0, 0, kDrawBlock},          {0, 0xFFFF'FFFF, kDrawBlock}, {1000, 1, kDrawBlock},
-      {1U << 30, 1U << 29, 1000},  {0, 1U << 28, 15},            {(1U << 31) - 2, 1, 17},
+      {0, 0, kDrawBlock},        {0, 0xFFFF'FFFF, kDrawBlock},
+      {1000, 1, kDrawBlock},     {1U << 30, 1U << 29, 1000},
+      {0, 1U << 28, 15},         {(1U << 31) - 2, 1, 17},
       {0xFFFF'FFF0, 0x20, 1000},
   };
   const TrialPlan plan = make_plan({1, 2147483647, 2, 2});
@@ -98,8 +99,8 @@ TEST(DrawBlocks, KeepTheDrawsWithinAWindowInOrder) {
       std::copy_if(draws.begin(), draws.begin() + c.count, std::back_inserter(expected),
                    [&](std::uint32_t draw) { return draw - c.low < c.width; });
       std::vector<std::uint32_t> kept(kDrawBlock + 1, 0xFFFF'FFFF);
-      const std::uint32_t found = blocks.keep_within(draws.data(), c.count, c.low, c.width,
-                                                     kept.data());
+      const std::uint32_t found =
+          blocks.keep_within(draws.data(), c.count, c.low, c.width, kept.data());
       const std::string at = "low " + std::to_string(c.low) + " width " + std::to_string(c.width) +
                              " count " + std::to_string(c.count) +
                              (stepping == DrawStepping::vectors ? " vectors" : " chains");
