@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 #include "simulation/core/helper_thread.h"
@@ -56,14 +57,16 @@ struct EngineResources {
 // never share a line that both write.
 inline constexpr std::size_t kCacheLineBytes = 64;
 
-// `bytes` from malloc starting on a multiple of `alignment` (a power of two), or null. The block
-// malloc gave is kept in the word just before the start, for free_aligned. Unlike the nothrow
+// `bytes` from malloc starting on a multiple of `alignment` (a power of two), or null; all zero
+// when `zeroed`, from calloc, which takes fresh pages from the system without writing them. The
+// block malloc gave is kept in the word just before the start, for free_aligned. Unlike the nothrow
 // operator new, which throws and catches inside, a refusal here needs no memory at all.
-inline void* allocate_aligned(std::size_t bytes, std::size_t alignment) {
+inline void* allocate_aligned(std::size_t bytes, std::size_t alignment, bool zeroed = false) {
   if (bytes > SIZE_MAX - alignment - sizeof(void*)) {
     return nullptr;
   }
-  void* const block = std::malloc(bytes + alignment - 1 + sizeof(void*));
+  const std::size_t block_bytes = bytes + alignment - 1 + sizeof(void*);
+  void* const block = zeroed ? std::calloc(1, block_bytes) : std::malloc(block_bytes);
   if (block == nullptr) {
     return nullptr;
   }
@@ -93,7 +96,10 @@ class BudgetedArray {
     if (!resources.gate->may_allocate(bytes) || !resources.budget.reserve(bytes)) {
       return;
     }
-    void* memory = allocate_aligned(bytes, alignment_for(bytes));
+    // Numbers and pointers whose bytes are all zero are value-initialised already: their pages
+    // then cost nothing until the thread that counts with them first writes them.
+    const bool zero_bytes = initial == Initial::zeroed && std::is_scalar_v<T>;
+    void* memory = allocate_aligned(bytes, alignment_for(bytes), zero_bytes);
     if (memory == nullptr) {
       resources.budget.release(bytes);
       return;
@@ -102,7 +108,9 @@ class BudgetedArray {
       advise_large_pages(memory, bytes);
     }
     data_ = static_cast<T*>(memory);
-    if (initial == Initial::zeroed) {
+    if (zero_bytes) {
+      std::uninitialized_default_construct_n(data_, size);
+    } else if (initial == Initial::zeroed) {
       std::uninitialized_value_construct_n(data_, size);
     } else {
       std::uninitialized_default_construct_n(data_, size);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 
@@ -17,6 +19,26 @@ TEST(MemoryBudget, GivesWhatIsLeftAndTakesBackWhatIsReleased) {
   budget.release(250);
   EXPECT_FALSE(budget.reserve(251));
   EXPECT_TRUE(budget.reserve(250));
+}
+
+// A zeroed array must read zero even where the heap hands back memory an earlier array wrote:
+// small arrays come from reused heap blocks, large ones (a large-page boundary) may too.
+TEST(BudgetedArray, ReadsZeroWhenZeroedOverMemoryAnEarlierArrayWrote) {
+  for (const std::size_t size : {std::size_t{17}, std::size_t{4096}, (std::size_t{5} << 20) / 4}) {
+    EngineResources resources{MemoryBudget(SIZE_MAX), &grant_everything};
+    for (int round = 0; round < 3; ++round) {
+      {
+        BudgetedArray<std::uint32_t> written(resources, size, Initial::unset);
+        ASSERT_TRUE(written);
+        std::fill_n(written.data(), size, 0xFFFF'FFFFU);
+      }
+      const BudgetedArray<std::uint32_t> zeroed(resources, size);
+      ASSERT_TRUE(zeroed);
+      EXPECT_EQ(std::count(zeroed.data(), zeroed.data() + size, 0U),
+                static_cast<std::ptrdiff_t>(size))
+          << size << " entries, round " << round;
+    }
+  }
 }
 
 // Refuses every allocation.
