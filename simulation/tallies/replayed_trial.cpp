@@ -145,8 +145,9 @@ bool range_hits(const std::uint32_t* begin, const std::uint32_t* end, std::uint3
 // range, which the fine tallies count faster). `seen` is left clear, `repeats` holds
 // most_repeats + 1 entries.
 std::optional<bool> repeats_hit(const std::uint32_t* begin, const std::uint32_t* end,
-                                std::uint32_t first_value, std::uint32_t z, std::uint64_t* seen,
-                                std::uint32_t* repeats, std::size_t most_repeats) {
+                                std::uint32_t first_value, std::uint32_t z,
+                                std::span<std::uint64_t> seen, std::uint32_t* repeats,
+                                std::size_t most_repeats) {
   std::size_t found = 0;
   const std::uint32_t* value = begin;
   for (; value != end && found <= most_repeats; ++value) {
@@ -157,8 +158,14 @@ std::optional<bool> repeats_hit(const std::uint32_t* begin, const std::uint32_t*
     found += (word & bit) != 0 ? 1 : 0;
     word |= bit;
   }
-  std::for_each(begin, value,
-                [&](std::uint32_t seen_value) { seen[(seen_value - first_value) / 64] = 0; });
+  // A word per value looked at, or the whole table when that is fewer stores than a quarter of
+  // them: a plain fill runs about four times as fast as stores the values scatter.
+  if (static_cast<std::size_t>(value - begin) >= seen.size() / 4) {
+    std::fill(seen.begin(), seen.end(), std::uint64_t{0});
+  } else {
+    std::for_each(begin, value,
+                  [&](std::uint32_t seen_value) { seen[(seen_value - first_value) / 64] = 0; });
+  }
   if (found > most_repeats) {
     return std::nullopt;
   }
@@ -222,9 +229,9 @@ std::optional<bool> replayed_prefix_hits(std::uint64_t state, const TrialPlan& p
     const RangeSplit fine = fine_ranges(coarse, range);
     const std::size_t most_repeats = std::min<std::size_t>(
         ReplayScratch::kFineEntries - 1, static_cast<std::size_t>(end - begin) / 16 + 64);
-    if (const std::optional<bool> hit =
-            repeats_hit(begin, end, fine.first, plan.z, scratch.seen_.data(), scratch.fine_.data(),
-                        most_repeats)) {
+    if (const std::optional<bool> hit = repeats_hit(begin, end, fine.first, plan.z,
+                                                    {scratch.seen_.data(), scratch.seen_.size()},
+                                                    scratch.fine_.data(), most_repeats)) {
       return hit;
     }
     const auto values = [&](auto visit) { visit(begin, end); };
