@@ -23,7 +23,8 @@ TEST(ReplayedTrial, FindsWhatSortingTheWholeTrialFinds) {
       {{1, 2147483647, 300'000, 3}, true},  // coarse ranges of 2^21 values, 32 fine ones each
       {{1, kMinInt, 200'000, 3}, true},
       {{1, 1 << 30, 100'000, 2}, true},
-      {{1, 1 << 26, 300'000, 3}, true},  // ranges of about 9,000 draws: their seen bits cleared whole
+      // Ranges of about 9,000 draws, whose seen bits are cleared whole.
+      {{1, 1 << 26, 300'000, 3}, true},
       {{1, 3'000'000, 60'000, 3}, true},
       {{1, 100'000, 150'000, 4}, true},
       // About 100,000 draws of each value, more than the fine room holds: each fine range is
