@@ -418,8 +418,13 @@ TEST_F(EdgeOfMemory, EndsWithStatus0Or3AtEveryCapJustAboveTheLoadersFloor) {
   for (const std::string& typed : shapes) {
     expected.push_back(expected_result(typed));
   }
-  // Status 127: the loader (or the exec) failed before the program began.
-  const auto starts = [&](rlim_t kib) { return run_capped(shapes[0], kib).status != 127; };
+  // The program never began when the loader failed (status 127), or when the exec failed after
+  // the old image was gone, where the kernel kills the process (no status) before it writes a
+  // byte.
+  const auto starts = [&](rlim_t kib) {
+    const ProgramRun run = run_capped(shapes[0], kib);
+    return run.status != 127 && !(run.status == -1 && run.out.empty());
+  };
   constexpr rlim_t kLow = 1024;
   constexpr rlim_t kHigh = 256 << 10;
   ASSERT_FALSE(starts(kLow));
