@@ -58,7 +58,7 @@ class DrawBlocks {
 };
 
 // Calls visit(begin, end) on each block of the first `length` draws of the trial from `state`,
-// in order.
+// in order: together they are the draws for_each_draw visits.
 template <typename Visit>
 void for_each_draw_block(const DrawBlocks& blocks, std::uint64_t state, std::uint32_t length,
                          Visit visit) {
@@ -69,17 +69,6 @@ void for_each_draw_block(const DrawBlocks& blocks, std::uint64_t state, std::uin
     visit(block.data(), block.data() + count);
     done += count;
   }
-}
-
-// Calls visit(draw) for each of the first `length` draws of the trial from `state`, in order, as
-// for_each_draw does.
-template <typename Visit>
-void for_each_block_draw(const DrawBlocks& blocks, std::uint64_t state, std::uint32_t length,
-                         Visit visit) {
-  for_each_draw_block(blocks, state, length,
-                      [&](const std::uint32_t* begin, const std::uint32_t* end) {
-                        std::for_each(begin, end, visit);
-                      });
 }
 
 }  // namespace coincidenze

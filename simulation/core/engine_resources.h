@@ -98,7 +98,8 @@ class BudgetedArray {
     }
     // Numbers and pointers whose bytes are all zero are value-initialised already: their pages
     // then cost nothing until the thread that counts with them first writes them.
-    const bool zero_bytes = initial == Initial::zeroed && std::is_scalar_v<T>;
+    const bool zero_bytes =
+        initial == Initial::zeroed && (std::is_arithmetic_v<T> || std::is_pointer_v<T>);
     void* memory = allocate_aligned(bytes, alignment_for(bytes), zero_bytes);
     if (memory == nullptr) {
       resources.budget.release(bytes);

@@ -63,8 +63,10 @@ TEST(DrawBlocks, WalkALongTrialBlockByBlock) {
   for_each_draw(5, plan, plan.k, [&](std::uint32_t draw) { expected.push_back(draw); });
   for (const DrawStepping stepping : steppings_here()) {
     std::vector<std::uint32_t> got;
-    for_each_block_draw(DrawBlocks(plan, stepping), 5, plan.k,
-                        [&](std::uint32_t draw) { got.push_back(draw); });
+    for_each_draw_block(DrawBlocks(plan, stepping), 5, plan.k,
+                        [&](const std::uint32_t* begin, const std::uint32_t* end) {
+                          got.insert(got.end(), begin, end);
+                        });
     EXPECT_EQ(got, expected);
   }
 }
