@@ -170,7 +170,8 @@ HitCount count_hits(std::uint32_t seed, const RunShape& shape, std::int32_t* sam
                  {0, 0, 0},
                  // Trials rarely spill, so their scratch is modest: a quarter of the budget.
                  SpillRoom(resources, run.plan, sample, options.memory_budget / 4, stepping)};
-  PathChoice order = choose_paths(plan, options.path, options.processor);
+  PathChoice order =
+      choose_paths(plan, options.path, options.processor, {static_cast<unsigned>(wanted), trials});
   const RaceResult race = race_first_trials(order, run, trials, options);
   const std::uint64_t left = trials - race.trials;
   run.queue.first = race.trials;

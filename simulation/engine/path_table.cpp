@@ -9,6 +9,7 @@
 #include "simulation/tallies/count_base.h"
 #include "simulation/tallies/packed_tally.h"
 #include "simulation/tallies/seen_bits_tally.h"
+#include "simulation/tallies/tally_trial.h"
 
 namespace coincidenze {
 namespace {
@@ -51,6 +52,19 @@ bool compact_suits(const TrialPlan& plan) { return not_pairs(plan) && compact_co
 // of stamps, but two such tables, one per thread, spill out of the caches and each thread then
 // takes twice as long (2.1 and 4.1 us a trial on Zen 5), where the seen bits keep theirs.
 bool repeat_suits(const TrialPlan& plan) { return pairs(plan) && indexed_by_value(plan); }
+// A thread alone counts pairs among up to 2^21 values (8 MiB of stamps) faster with the repeat
+// tally than with the seen bits, which must clear what each trial set: 6.8 against 11.0 ms at
+// N = 2^18, 9.9 against 16.5 at 2^19, 14.7 against 20.4 at 10^6 and 28.2 against 32.3 at 2^21
+// (8000 trials of K = 3 sqrt(N), Zen 5); with two threads the seen bits win at all four. The
+// stamps pay off once the run draws several times as many values as they cover, which warms
+// them; a race of a few dozen trials would judge them cold, so the seen bits then stand aside.
+constexpr std::uint32_t kMostLoneStampValues = std::uint32_t{1} << 21;
+constexpr double kLeastDrawsPerStamp = 4;
+bool lone_stamps_suit(const TrialPlan& plan, const RunReach& reach) {
+  return reach.threads == 1 && pairs(plan) && plan.values > kSmallValueRange &&
+         plan.values <= kMostLoneStampValues &&
+         double(reach.trials) * expected_tally_draws(plan) >= kLeastDrawsPerStamp * plan.values;
+}
 // Where the compact tally does not count: Z too large for 16 bits, or too many values for it.
 bool direct_suits(const TrialPlan& plan) {
   return not_pairs(plan) && indexed_by_value(plan) && !compact_counts(plan);
@@ -148,7 +162,7 @@ bool runs_on(InstructionSet needs, const ProcessorFeatures& processor) {
 std::span<const PathRow> path_table() { return kPathTable; }
 
 PathChoice choose_paths(const TrialPlan& plan, EnginePath forced,
-                        const ProcessorFeatures& processor) {
+                        const ProcessorFeatures& processor, RunReach reach) {
   PathChoice choice{{}, 0};
   const auto offer = [&choice](EnginePath path) {
     const auto tried = choice.paths.begin() + static_cast<std::ptrdiff_t>(choice.count);
@@ -160,8 +174,13 @@ PathChoice choose_paths(const TrialPlan& plan, EnginePath forced,
       row != nullptr && row->counts(plan) && runs_on(row->needs, processor)) {
     offer(forced);
   }
+  const bool lone_stamps = lone_stamps_suit(plan, reach);
+  if (lone_stamps) {
+    offer(repeat_tally);
+  }
   for (const PathRow& row : kPathTable) {
-    if (row.suits(plan) && runs_on(row.needs, processor) && !row.dear_on(processor)) {
+    if (row.suits(plan) && runs_on(row.needs, processor) && !row.dear_on(processor) &&
+        !(lone_stamps && row.path == seen_bits)) {
       offer(row.path);
     }
   }

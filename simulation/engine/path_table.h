@@ -71,8 +71,14 @@ struct PathChoice {
   std::array<EnginePath, kPathCount> paths;
   std::size_t count;
 };
+// How many threads will count a run, and its trials: a thread alone keeps a larger table warm
+// in the caches than each of several can.
+struct RunReach {
+  unsigned threads;
+  std::uint64_t trials;
+};
 PathChoice choose_paths(const TrialPlan& plan, EnginePath forced,
-                        const ProcessorFeatures& processor);
+                        const ProcessorFeatures& processor, RunReach reach = {2, 1});
 
 // The paths worth racing on a run's first trials when nothing is forced: the kernels on the
 // list and its first two tallies (a hash table only as the first; no tally when the list starts

@@ -141,6 +141,40 @@ TEST(ChoosePaths, PutsAForcedPathFirstOnlyWhereItCountsAndAlwaysOffersPrefixSort
   }
 }
 
+// A thread alone takes the repeat tally's stamps over the seen bits, for pairs among up to 2^21
+// values, once the run draws enough to warm them; several threads, or a short run, keep the
+// seen bits. The stamps then do not race the seen bits, which a race of cold stamps would pick.
+TEST(ChoosePaths, GivesALoneThreadTheStampsWhereItsRunWarmsThem) {
+  using enum EnginePath;
+  struct Case {
+    RunShape shape;
+    RunReach reach;
+    EnginePath first;
+    std::vector<EnginePath> raced;
+  };
+  const std::vector<Case> cases = {
+      {{8000, 1000000, 2000, 2}, {1, 8000}, repeat_tally, {repeat_tally}},
+      {{8000, 1000000, 2000, 2}, {2, 8000}, seen_bits, {seen_bits}},
+      {{100, 1000000, 2000, 2}, {1, 100}, seen_bits, {seen_bits}},  // too few draws to warm
+      {{8000, 2097152, 4400, 2}, {1, 8000}, repeat_tally, {repeat_tally}},
+      {{8000, 2097153, 4096, 2}, {1, 8000}, seen_bits, {seen_bits}},  // 8 MiB of stamps at most
+      {{8000, 1000000, 2000, 3}, {1, 8000}, hashed_tally, {hashed_tally}},  // pairs only
+      {{8000, 65536, 700, 2}, {1, 8000}, repeat_tally, {repeat_tally}},     // as for several
+  };
+  for (const Case& c : cases) {
+    const PathChoice choice =
+        choose_paths(make_plan(c.shape), EnginePath::automatic, kPortable, c.reach);
+    const std::string at = describe(0, c.shape) + ", threads " + std::to_string(c.reach.threads);
+    EXPECT_EQ(path_name(choice.paths[0]), path_name(c.first)) << at;
+    const PathChoice raced = race_candidates(choice);
+    EXPECT_EQ(
+        std::vector<EnginePath>(raced.paths.begin(),
+                                raced.paths.begin() + static_cast<std::ptrdiff_t>(raced.count)),
+        c.raced)
+        << at;
+  }
+}
+
 // The race's field: the kernels on the list and its first two tallies, a hash table only as the
 // first, no tally against the trial lanes, never a fallback.
 TEST(RaceCandidates, AreTheKernelsAndTheFirstTwoTallies) {
