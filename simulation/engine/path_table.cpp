@@ -57,7 +57,8 @@ bool repeat_suits(const TrialPlan& plan) { return pairs(plan) && indexed_by_valu
 // N = 2^18, 9.9 against 16.5 at 2^19, 14.7 against 20.4 at 10^6 and 28.2 against 32.3 at 2^21
 // (8000 trials of K = 3 sqrt(N), Zen 5); with two threads the seen bits win at all four. The
 // stamps pay off once the run draws several times as many values as they cover, which warms
-// them; a race of a few dozen trials would judge them cold, so the seen bits then stand aside.
+// them; a race of a few dozen trials would judge them cold, so the stamps then take the seen
+// bits' place, behind any kernel that counts the shape.
 constexpr std::uint32_t kMostLoneStampValues = std::uint32_t{1} << 21;
 constexpr double kLeastDrawsPerStamp = 4;
 bool lone_stamps_suit(const TrialPlan& plan, const RunReach& reach) {
@@ -175,13 +176,9 @@ PathChoice choose_paths(const TrialPlan& plan, EnginePath forced,
     offer(forced);
   }
   const bool lone_stamps = lone_stamps_suit(plan, reach);
-  if (lone_stamps) {
-    offer(repeat_tally);
-  }
   for (const PathRow& row : kPathTable) {
-    if (row.suits(plan) && runs_on(row.needs, processor) && !row.dear_on(processor) &&
-        !(lone_stamps && row.path == seen_bits)) {
-      offer(row.path);
+    if (row.suits(plan) && runs_on(row.needs, processor) && !row.dear_on(processor)) {
+      offer(lone_stamps && row.path == seen_bits ? repeat_tally : row.path);
     }
   }
   return choice;

@@ -143,7 +143,8 @@ TEST(ChoosePaths, PutsAForcedPathFirstOnlyWhereItCountsAndAlwaysOffersPrefixSort
 
 // A thread alone takes the repeat tally's stamps over the seen bits, for pairs among up to 2^21
 // values, once the run draws enough to warm them; several threads, or a short run, keep the
-// seen bits. The stamps then do not race the seen bits, which a race of cold stamps would pick.
+// seen bits. The stamps then do not race the seen bits, which a race of cold stamps would pick,
+// and a kernel that counts the shape still comes first.
 TEST(ChoosePaths, GivesALoneThreadTheStampsWhereItsRunWarmsThem) {
   using enum EnginePath;
   struct Case {
@@ -158,12 +159,13 @@ TEST(ChoosePaths, GivesALoneThreadTheStampsWhereItsRunWarmsThem) {
       {{100, 1000000, 2000, 2}, {1, 100}, seen_bits, {seen_bits}},  // too few draws to warm
       {{8000, 2097152, 4400, 2}, {1, 8000}, repeat_tally, {repeat_tally}},
       {{8000, 2097153, 4096, 2}, {1, 8000}, seen_bits, {seen_bits}},  // 8 MiB of stamps at most
-      {{8000, 1000000, 2000, 3}, {1, 8000}, hashed_tally, {hashed_tally}},  // pairs only
-      {{8000, 65536, 700, 2}, {1, 8000}, repeat_tally, {repeat_tally}},     // as for several
+      {{8000, 1000000, 2000, 3}, {1, 8000}, hashed_tally, {hashed_tally}},     // pairs only
+      {{8000, 65536, 700, 2}, {1, 8000}, repeat_tally, {repeat_tally}},        // as for several
+      {{10000000, 100000, 20, 2}, {1, 10000000}, trial_lanes, {trial_lanes}},  // a kernel first
   };
   for (const Case& c : cases) {
     const PathChoice choice =
-        choose_paths(make_plan(c.shape), EnginePath::automatic, kPortable, c.reach);
+        choose_paths(make_plan(c.shape), EnginePath::automatic, kXeon, c.reach);
     const std::string at = describe(0, c.shape) + ", threads " + std::to_string(c.reach.threads);
     EXPECT_EQ(path_name(choice.paths[0]), path_name(c.first)) << at;
     const PathChoice raced = race_candidates(choice);
