@@ -3,6 +3,7 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -151,9 +152,16 @@ ProgramRun run_program(const Launch& launch) {
   ::close(to_child[0]);
   ::close(from_child[1]);
   ::close(errors_from_child[1]);
-  // The inputs are small enough for the pipe, so writing them all first cannot block.
+  // The inputs are small enough for the pipe, so writing them all first cannot block. A child
+  // that ended before reading (an exec the kernel refused) has closed the only reader: the write
+  // then fails with EPIPE, rather than a SIGPIPE ending the test, and its status tells the rest.
+  const auto pipe_signal = ::signal(SIGPIPE, SIG_IGN);
   const ssize_t written = ::write(to_child[1], launch.typed.data(), launch.typed.size());
-  EXPECT_EQ(written, static_cast<ssize_t>(launch.typed.size()));
+  const int write_error = errno;
+  ::signal(SIGPIPE, pipe_signal);
+  if (!(written < 0 && write_error == EPIPE)) {
+    EXPECT_EQ(written, static_cast<ssize_t>(launch.typed.size()));
+  }
   ::close(to_child[1]);
   ProgramRun run;
   run.out = read_all(from_child[0]);
