@@ -155,7 +155,6 @@ COINCIDENZE_AVX512_DQ std::uint64_t DrawBlocks::fill_by_vectors(std::uint64_t st
   }
   return apply_map(steps_map(count), state);
 }
-
 #else
 std::uint64_t DrawBlocks::fill_by_vectors(std::uint64_t state, std::uint32_t count,
                                           std::uint32_t* out) const {

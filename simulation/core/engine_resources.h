@@ -109,9 +109,7 @@ class BudgetedArray {
       advise_large_pages(memory, bytes);
     }
     data_ = static_cast<T*>(memory);
-    if (zero_bytes) {
-      std::uninitialized_default_construct_n(data_, size);
-    } else if (initial == Initial::zeroed) {
+    if (initial == Initial::zeroed && !zero_bytes) {
       std::uninitialized_value_construct_n(data_, size);
     } else {
       std::uninitialized_default_construct_n(data_, size);

@@ -47,10 +47,8 @@ bool compact_counts(const TrialPlan& plan) {
   return CountBase<std::uint16_t>::holds(plan.z) && plan.values <= kMostCompactValues;
 }
 bool compact_suits(const TrialPlan& plan) { return not_pairs(plan) && compact_counts(plan); }
-// A stamp per value, while the stamps stay near a core's L2. Beyond, the seen bits win once both
-// cores count: one thread alone counts 2000 draws among 10^6 values faster with a 4 MiB table
-// of stamps, but two such tables, one per thread, spill out of the caches and each thread then
-// takes twice as long (2.1 and 4.1 us a trial on Zen 5), where the seen bits keep theirs.
+// A stamp per value, while the stamps stay near a core's L2. Beyond, the seen bits win once
+// several threads count, each with a table of its own (a thread alone: lone_stamps_suit).
 bool repeat_suits(const TrialPlan& plan) { return pairs(plan) && indexed_by_value(plan); }
 // A thread alone counts pairs among up to 2^21 values (8 MiB of stamps) faster with the repeat
 // tally than with the seen bits, which must clear what each trial set: 6.8 against 11.0 ms at
