@@ -7,8 +7,9 @@
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #if defined(__GNUC__) && !defined(__clang__)
 // GCC 12's AVX-512 intrinsics start from self-initialised "undefined" vectors, which it then
-// reports as maybe uninitialised wherever they are inlined (GCC bug 105593, fixed in GCC 13).
+// reports as (maybe) uninitialised wherever they are inlined (GCC bug 105593, fixed in GCC 13).
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 #endif
 #include "simulation/core/vector_draws.h"
 #define COINCIDENZE_HAS_VECTOR_DRAWS 1
@@ -61,6 +62,20 @@ std::uint32_t keep_within_by_scalars(const std::uint32_t* draws, std::uint32_t c
     found += draws[index] - low < width ? 1 : 0;
   }
   return found;
+}
+
+// Two sums of 16-bit fields, so that consecutive draws do not wait on each other's addition.
+std::uint64_t count_small_values_by_scalars(const std::uint32_t* draws, std::uint32_t count) {
+  std::uint64_t sums[2] = {0, 0};
+  std::uint32_t index = 0;
+  for (; index + 2 <= count; index += 2) {
+    sums[0] += std::uint64_t{1} << (draws[index] << 4);
+    sums[1] += std::uint64_t{1} << (draws[index + 1] << 4);
+  }
+  if (index < count) {
+    sums[0] += std::uint64_t{1} << (draws[index] << 4);
+  }
+  return sums[0] + sums[1];
 }
 
 }  // namespace
@@ -119,6 +134,33 @@ COINCIDENZE_AVX512_DQ std::uint32_t keep_within_by_vectors(const std::uint32_t* 
   return found + keep_within_by_scalars(draws + index, count - index, low, width, kept + found);
 }
 
+// Sixteen draws at a time, each adding 1 to byte `draw` of its 32-bit lane. A lane sees at most
+// kDrawBlock / 16 = 64 draws, so no byte carries into the next; the bytes of each value are
+// summed across the lanes at the end.
+COINCIDENZE_AVX512_DQ std::uint64_t count_small_values_by_vectors(const std::uint32_t* draws,
+                                                                  std::uint32_t count) {
+  static_assert(kDrawBlock / 16 < 256);
+  const __m512i ones = _mm512_set1_epi32(1);
+  __m512i bytes = _mm512_setzero_si512();
+  std::uint32_t index = 0;
+  for (; index + 16 <= count; index += 16) {
+    const __m512i values = _mm512_loadu_si512(draws + index);
+    bytes = _mm512_add_epi32(bytes, _mm512_sllv_epi32(ones, _mm512_slli_epi32(values, 3)));
+  }
+  const auto rest = static_cast<__mmask16>((1U << (count - index)) - 1);
+  const __m512i values = _mm512_maskz_loadu_epi32(rest, draws + index);
+  bytes = _mm512_mask_add_epi32(bytes, rest, bytes,
+                                _mm512_sllv_epi32(ones, _mm512_slli_epi32(values, 3)));
+  const __m512i low_byte = _mm512_set1_epi32(0xFF);
+  std::uint64_t counts = 0;
+  for (int value = 0; value < 4; ++value) {
+    const __m512i of_value = _mm512_and_si512(_mm512_srli_epi32(bytes, 8 * value), low_byte);
+    counts |= std::uint64_t(static_cast<std::uint32_t>(_mm512_reduce_add_epi32(of_value)))
+              << (16 * value);
+  }
+  return counts;
+}
+
 }  // namespace
 
 COINCIDENZE_AVX512_DQ std::uint64_t DrawBlocks::fill_by_vectors(std::uint64_t state,
@@ -171,6 +213,16 @@ std::uint32_t DrawBlocks::keep_within(const std::uint32_t* draws, std::uint32_t 
   }
 #endif
   return keep_within_by_scalars(draws, count, low, width, kept);
+}
+
+std::uint64_t DrawBlocks::count_small_values(const std::uint32_t* draws,
+                                             std::uint32_t count) const {
+#if defined(COINCIDENZE_HAS_VECTOR_DRAWS)
+  if (stepping_ == DrawStepping::vectors) {
+    return count_small_values_by_vectors(draws, count);
+  }
+#endif
+  return count_small_values_by_scalars(draws, count);
 }
 
 }  // namespace coincidenze

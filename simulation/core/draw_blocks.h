@@ -41,6 +41,11 @@ class DrawBlocks {
   std::uint32_t keep_within(const std::uint32_t* draws, std::uint32_t count, std::uint32_t low,
                             std::uint32_t width, std::uint32_t* kept) const;
 
+  // The counts of the values 0 .. 3 among draws[0 .. count-1], count <= kDrawBlock, all of
+  // which are below 4: value v's in bits 16v .. 16v + 15. A tally of a few values adds a whole
+  // block at once, with no draw waiting on the count before it.
+  std::uint64_t count_small_values(const std::uint32_t* draws, std::uint32_t count) const;
+
   static constexpr std::uint32_t kLanes = 32;
   static constexpr std::uint32_t kChains = 4;
 

@@ -42,6 +42,20 @@ bool tally_stops_by_blocks(std::uint64_t state, const TrialPlan& plan, const Dra
   for (std::uint32_t drawn = 0, size = first_block; drawn < plan.k; size = kDrawBlock) {
     const std::uint32_t count = std::min(size, plan.k - drawn);
     state = blocks.fill(state, count, block.data());
+    if constexpr (requires { tally.add_counts(std::uint64_t{}); }) {
+      // Counts only grow, so a count that reaches z within the block has reached it at the
+      // block's end; a trial whose counts cannot reach z in the draws left is settled too.
+      if (tally.counts_blocks()) {
+        if (tally.add_counts(blocks.count_small_values(block.data(), count))) {
+          return true;
+        }
+        drawn += count;
+        if (tally.out_of_reach(plan.k - drawn)) {
+          return false;
+        }
+        continue;
+      }
+    }
     for (std::uint32_t index = 0; index < count; ++index) {
       if (tally.add(block[index])) {
         return true;

@@ -113,6 +113,42 @@ TEST(DrawBlocks, KeepTheDrawsWithinAWindowInOrder) {
   }
 }
 
+// Counts on and off the 16 lanes of a vector, up to a whole block of one value (64 in each
+// lane's byte, the most it holds), and the draws of N = 2, 3 and 4 as they come.
+TEST(DrawBlocks, CountFourValuesInSixteenBitFields) {
+  struct Case {
+    const char* draws;
+    std::int32_t n;  // 0: every draw is 3
+    std::uint32_t count;
+  };
+  const std::vector<Case> cases = {
+      {"none", 2, 0},
+      {"one", 3, 1},
+      {"under a vector", 4, 15},
+      {"one vector", 4, 16},
+      {"past a vector", -3, 17},
+      {"most of a block", 2, 1000},
+      {"whole block", 4, kDrawBlock},
+      {"whole block of 3s", 0, kDrawBlock},
+  };
+  for (const DrawStepping stepping : steppings_here()) {
+    for (const Case& c : cases) {
+      std::vector<std::uint32_t> draws(kDrawBlock, 3);
+      if (c.n != 0) {
+        DrawBlocks(make_plan({1, c.n, 2, 2}), stepping)
+            .fill(c.count * 7919ULL, c.count, draws.data());
+      }
+      std::uint64_t expected = 0;
+      for (std::uint32_t index = 0; index < c.count; ++index) {
+        expected += std::uint64_t{1} << (16 * draws[index]);
+      }
+      const DrawBlocks blocks(make_plan({1, 4, 2, 2}), stepping);
+      EXPECT_EQ(blocks.count_small_values(draws.data(), c.count), expected)
+          << c.draws << (stepping == DrawStepping::vectors ? " vectors" : " chains");
+    }
+  }
+}
+
 #if defined(__x86_64__)
 TEST(DrawBlocks, StepInVectorsWhereTheProcessorHasAvx512Dq) {
   EXPECT_EQ(fastest_stepping({.avx512_conflict = true}), DrawStepping::vectors);

@@ -134,6 +134,9 @@ TEST(CountHits, MatchesTheSortingLoopOnEdgeShapes) {
       {301, 6, 6, 3},
       {300, 365, 200, 2},
       {40, 2, 1000, 600},
+      {40, 3, 807, 281},     // up to four values, long trials: counted a block of draws at a time
+      {20, -4, 3000, 780},   // blocks after the first; most trials settle before their last draw
+      {3, 4, 40000, 10020},  // hits found blocks deep
       {40, 1000000, 2000, 2},
       {40, 2147483647, 1000, 2},
       {5, 100000, 100000, 3},
