@@ -1,4 +1,4 @@
-// The tally for Z = 2 over many values: a bit per value seen, or a filter on the low bits.
+// The tally for Z = 2 over many values: a bit per value seen, or a filter of two bits a value.
 #pragma once
 
 #include <algorithm>
@@ -11,14 +11,17 @@
 namespace coincidenze {
 
 // For z = 2 over many values: one bit per value seen, so that the table stays in the caches.
-// Up to 2^21 values (256 KiB) the bit is the value's own and answers exactly; above, it is the
-// bit of the value's low 17 bits (16 KiB, L1), and a set bit is confirmed against the trial's
-// earlier draws, which are kept. A trial clears only the words it touched, or the whole table
-// when that is cheaper.
+// Up to 2^21 values (256 KiB) the bit is the value's own and answers exactly. Above, the table
+// is a filter of 2^17 bits (16 KiB, L1): a value marks two bits of one word, both picked by a
+// multiplicative hash of the value, and a value whose two bits are both set is confirmed
+// against the trial's earlier draws, which are kept. Two bits in one word cost one load, as one
+// bit would, but after d draws a value finds both of its bits set about (d/2048)(1 + d/2048)/1024
+// of the time instead of d/2^17: at 1,000 draws 0.07% instead of 0.76%, so that few draws pay
+// for a scan. A trial clears only the words it touched, or the whole table when that is cheaper.
 class SeenBitsTally {
  public:
   static constexpr int kMostExactBits = 21;
-  static constexpr int kFilterBits = 17;
+  static constexpr int kFilterWordBits = 11;  // 2^11 words of 64 bits: 2^17 bits
   // Draws per trial beyond which a filter's false alarms, each a scan of the earlier draws,
   // would cost more than a hash tally.
   static constexpr std::uint32_t kMostFilteredDraws = 4096;
@@ -29,26 +32,62 @@ class SeenBitsTally {
            (values <= (std::uint32_t{1} << kMostExactBits) || draws <= kMostFilteredDraws);
   }
 
+  // Where a value leaves its mark: a word of the table and the bits it sets there.
+  struct Mark {
+    std::size_t word;
+    std::uint64_t bits;
+  };
+
+  // A filtered value's mark: the top 11 bits of value * 2^64/phi pick the word, the next two
+  // groups of 6 bits its two bits (which may coincide).
+  static constexpr Mark filter_mark(std::uint32_t value) {
+    const std::uint64_t hash = value * 0x9E37'79B9'7F4A'7C15;
+    return {static_cast<std::size_t>(hash >> (64 - kFilterWordBits)),
+            (std::uint64_t{1} << ((hash >> 47) & 63)) | (std::uint64_t{1} << ((hash >> 41) & 63))};
+  }
+
   SeenBitsTally(EngineResources& resources, std::uint32_t values, std::uint32_t draws,
                 std::uint32_t /*z*/)
       : exact_(values <= (std::uint32_t{1} << kMostExactBits)),
-        index_mask_(exact_ ? std::bit_ceil(values) - 1 : (std::uint32_t{1} << kFilterBits) - 1),
-        words_(resources, std::size_t{index_mask_} / 64 + 1),
+        words_(resources,
+               exact_ ? std::bit_ceil(values) / 64 + 1 : std::size_t{1} << kFilterWordBits),
         draws_(resources, std::min(draws, values), Initial::unset) {}
 
   bool made() const { return words_ && draws_; }
   static constexpr bool full() { return false; }
 
   // True when value was already drawn in this trial.
-  bool add(std::uint32_t value) {
-    std::uint64_t& word = words_[(value & index_mask_) / 64];
-    const std::uint64_t bit = std::uint64_t{1} << ((value & index_mask_) % 64);
-    if ((word & bit) != 0 && (exact_ || seen_before(value))) {
-      return true;
+  bool add(std::uint32_t value) { return add_all(&value, 1); }
+
+  // The same for values[0 .. count-1] in order, true at the first that was already drawn in
+  // this trial. The table and the count of draws stay in registers: were they members read
+  // through `this`, each store to the words or the draws might have changed them, and every
+  // draw would load them again.
+  bool add_all(const std::uint32_t* values, std::uint32_t count) {
+    std::uint64_t* const words = words_.data();
+    std::uint32_t* const draws = draws_.data();
+    std::size_t drawn = drawn_;
+    bool repeat = false;
+    const auto add_each = [&](auto mark_of, bool confirm) {
+      for (std::uint32_t index = 0; index < count; ++index) {
+        const std::uint32_t value = values[index];
+        const Mark mark = mark_of(value);
+        std::uint64_t& word = words[mark.word];
+        if ((word & mark.bits) == mark.bits && (!confirm || seen_among(draws, drawn, value))) {
+          repeat = true;
+          break;
+        }
+        word |= mark.bits;
+        draws[drawn++] = value;
+      }
+    };
+    if (exact_) {
+      add_each(exact_mark, false);
+    } else {
+      add_each(filter_mark, true);
     }
-    word |= bit;
-    draws_[drawn_++] = value;
-    return false;
+    drawn_ = drawn;
+    return repeat;
   }
 
   void next_trial() {
@@ -57,25 +96,28 @@ class SeenBitsTally {
       std::fill_n(words_.data(), words_.size(), std::uint64_t{0});
     } else {
       for (std::size_t index = 0; index < drawn_; ++index) {
-        words_[(draws_[index] & index_mask_) / 64] = 0;
+        const std::uint32_t value = draws_[index];
+        words_[exact_ ? exact_mark(value).word : filter_mark(value).word] = 0;
       }
     }
     drawn_ = 0;
   }
 
  private:
-  bool seen_before(std::uint32_t value) const {
+  static constexpr Mark exact_mark(std::uint32_t value) {
+    return {value / 64, std::uint64_t{1} << (value % 64)};
+  }
+
+  static bool seen_among(const std::uint32_t* draws, std::size_t drawn, std::uint32_t value) {
     // Counted without an early exit, so that the compiler can compare many draws at once.
-    const std::uint32_t* const draws = draws_.data();
     std::uint32_t matches = 0;
-    for (std::size_t index = 0; index < drawn_; ++index) {
+    for (std::size_t index = 0; index < drawn; ++index) {
       matches += draws[index] == value ? 1 : 0;
     }
     return matches != 0;
   }
 
   bool exact_;
-  std::uint32_t index_mask_;  // the bits of a value that pick its bit
   BudgetedArray<std::uint64_t> words_;
   BudgetedArray<std::uint32_t> draws_;  // this trial's draws so far
   std::size_t drawn_ = 0;

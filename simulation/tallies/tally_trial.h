@@ -56,9 +56,15 @@ bool tally_stops_by_blocks(std::uint64_t state, const TrialPlan& plan, const Dra
         continue;
       }
     }
-    for (std::uint32_t index = 0; index < count; ++index) {
-      if (tally.add(block[index])) {
+    if constexpr (requires { tally.add_all(block.data(), count); }) {
+      if (tally.add_all(block.data(), count)) {
         return true;
+      }
+    } else {
+      for (std::uint32_t index = 0; index < count; ++index) {
+        if (tally.add(block[index])) {
+          return true;
+        }
       }
     }
     drawn += count;

@@ -139,6 +139,7 @@ TEST(CountHits, MatchesTheSortingLoopOnEdgeShapes) {
       {3, 4, 40000, 10020},  // hits found blocks deep
       {40, 1000000, 2000, 2},
       {40, 2147483647, 1000, 2},
+      {30, 4194319, 4000, 2},  // pairs through the seen-bits filter, most trials with one
       {5, 100000, 100000, 3},
       {200, 65536, 700, 2},  // the largest value range with a direct tally by size alone
       {200, 65537, 700, 2},
