@@ -119,7 +119,7 @@ std::optional<Counted> run_path(EnginePath path, RunContext& run, std::uint64_t 
 // winner moves to the front of `order`. Nothing raced when nothing is to be won.
 RaceResult race_first_trials(PathChoice& order, RunContext& run, std::uint64_t trials,
                              const EngineOptions& options) {
-  const PathChoice candidates = race_candidates(order);
+  const PathChoice candidates = race_candidates(order, run.plan);
   const std::uint64_t slice = std::max<std::uint64_t>(1, kRaceSliceDraws / run.plan.k);
   const std::uint64_t raced = slice * candidates.count * kRaceRounds;
   if (options.path != EnginePath::automatic || candidates.count < 2 ||

@@ -70,6 +70,16 @@ bool direct_suits(const TrialPlan& plan) {
 }
 bool hashed_suits(const TrialPlan& plan) { return !long_trials(plan); }
 
+// Up to 32 draws the trial lanes sort in registers and beat every tally. Beyond, the runs of 32
+// merge through memory, about 0.4 ns a trial per draw here (Zen 5: 18 ns at K = 64, 53 at
+// K = 128), while a tally stops at the hit, about 1.5 ns a draw: at N = 365, K = 128, Z = 2,
+// where a pair comes within about 24 draws, the repeat tally takes 39 ns. The lanes suit while
+// a tally would draw at least a quarter of K.
+bool trial_lanes_suit(const TrialPlan& plan) {
+  return TrialLanesKernel::fits(plan) && (plan.k <= TrialLanesKernel::kMostRegisterDraws ||
+                                          4 * expected_tally_draws(plan) >= plan.k);
+}
+
 bool nowhere(const ProcessorFeatures& /*processor*/) { return false; }
 // vpconflictd on a zmm register is a microcoded sequence on Intel's cores, about 17 cycles of
 // throughput on Sapphire Rapids, Ice Lake and Skylake-X against 1 on AMD's Zen 4 (llvm-mca-16's
@@ -84,8 +94,7 @@ using enum InstructionSet;
 using enum PathKind;
 
 constexpr std::array kPathTable = {
-    PathRow{trial_lanes, kernel, avx512_bw, TrialLanesKernel::fits, TrialLanesKernel::fits,
-            nowhere},
+    PathRow{trial_lanes, kernel, avx512_bw, TrialLanesKernel::fits, trial_lanes_suit, nowhere},
     PathRow{conflict_vector, kernel, avx512_conflict, ConflictKernel::fits, ConflictKernel::fits,
             intel},
     PathRow{bit_count, kernel, portable, BitCountKernel::fits, BitCountKernel::fits, nowhere},
@@ -182,11 +191,12 @@ PathChoice choose_paths(const TrialPlan& plan, EnginePath forced,
   return choice;
 }
 
-PathChoice race_candidates(const PathChoice& choice) {
+PathChoice race_candidates(const PathChoice& choice, const TrialPlan& plan) {
   PathChoice candidates{{}, 0};
-  // Where the trial lanes count a shape, they take an eighth of the best tally's time or less
-  // (Zen 5, measured; Sapphire Rapids, by llvm-mca's model): no tally races them.
-  const bool lanes_first = choice.count > 0 && choice.paths[0] == trial_lanes;
+  // Where the trial lanes sort a shape in registers, they take an eighth of the best tally's
+  // time or less (Zen 5, measured; Sapphire Rapids, by llvm-mca's model): no tally races them.
+  const bool lanes_first = choice.count > 0 && choice.paths[0] == trial_lanes &&
+                           plan.k <= TrialLanesKernel::kMostRegisterDraws;
   const int most_tallies = lanes_first ? 0 : 2;
   int tallies = 0;
   for (std::size_t index = 0; index < choice.count; ++index) {

@@ -82,8 +82,9 @@ PathChoice choose_paths(const TrialPlan& plan, EnginePath forced,
 
 // The paths worth racing on a run's first trials when nothing is forced: the kernels on the
 // list and its first two tallies (a hash table only as the first; no tally when the list starts
-// with the trial lanes), in the list's order; fewer than two means no race.
-PathChoice race_candidates(const PathChoice& choice);
+// with the trial lanes and the plan's K fits their registers), in the list's order; fewer than
+// two means no race.
+PathChoice race_candidates(const PathChoice& choice, const TrialPlan& plan);
 
 // The candidate with the least measured cost (seconds per trial, one per candidate); the
 // earlier one on a tie. Costs below zero mark candidates that could not run.

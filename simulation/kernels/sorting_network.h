@@ -22,9 +22,12 @@ struct Comparator {
 
 // Calls visit(comparator) for each comparator of the network for `wires` wires, in order. The
 // bounds j + k < wires and i + j + k < wires drop the comparators that touch the padding.
+// With first_run = 2^r, only the comparators that merge sorted runs of 2^r wires and longer:
+// they sort the wires once each run of 2^r (the last one with the padding) is sorted, by any
+// means.
 template <typename Visit>
-constexpr void for_each_comparator(int wires, Visit visit) {
-  for (int merged = 1; merged < wires; merged *= 2) {  // sorted runs of `merged` become twice that
+constexpr void for_each_comparator(int wires, Visit visit, int first_run = 1) {
+  for (int merged = first_run; merged < wires; merged *= 2) {  // runs of `merged` become twice that
     for (int gap = merged; gap >= 1; gap /= 2) {
       for (int start = gap % merged; start + gap < wires; start += 2 * gap) {
         for (int offset = 0; offset < gap && start + offset + gap < wires; ++offset) {

@@ -10,8 +10,9 @@
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #if defined(__GNUC__) && !defined(__clang__)
 // GCC 12's AVX-512 intrinsics start from self-initialised "undefined" vectors, which it then
-// reports as maybe uninitialised wherever they are inlined (GCC bug 105593, fixed in GCC 13).
+// reports as (maybe) uninitialised wherever they are inlined (GCC bug 105593, fixed in GCC 13).
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 #endif
 #include "simulation/core/vector_draws.h"
 #define COINCIDENZE_HAS_LANES_KERNEL 1
@@ -46,7 +47,7 @@ constexpr AffineMap on_doubled_states(AffineMap map) { return {map.multiplier, 2
 }  // namespace
 
 TrialLanesKernel::TrialLanesKernel(const TrialPlan& plan)
-    : plan_(plan), narrow_(plan.values <= kNarrowValues), maps_() {
+    : plan_(plan), narrow_(plan.values <= kNarrowValues), maps_(), network_() {
   const std::uint32_t lanes = narrow_ ? kNarrowTrials : kWideTrials;
   for (std::uint32_t lane = 0; lane < lanes; ++lane) {
     const AffineMap map =
@@ -58,6 +59,15 @@ TrialLanesKernel::TrialLanesKernel(const TrialPlan& plan)
     const AffineMap map = on_doubled_states(steps_map(draw + 1));
     maps_.draw_multipliers[draw] = map.multiplier;
     maps_.draw_increments[draw] = map.increment;
+  }
+  if (plan.k > kMostRegisterDraws && plan.k <= kMostDraws) {
+    for_each_comparator(
+        static_cast<int>(plan.k),
+        [this](Comparator comparator) {
+          network_[comparators_++] = {static_cast<std::uint8_t>(comparator.low),
+                                      static_cast<std::uint8_t>(comparator.high)};
+        },
+        kMostRegisterDraws);
   }
   const AffineMap group = on_doubled_states(steps_map(std::uint64_t{plan.k} * lanes));
   maps_.group_multiplier = group.multiplier;
@@ -248,23 +258,103 @@ COINCIDENZE_AVX512_BW std::int32_t count_groups(std::uint64_t state, std::uint64
   return static_cast<std::int32_t>(hits);
 }
 
+// Sorts the `Wires` wires of 64 bytes at `packed` in registers: a run of the longer network.
+template <typename Lanes, int Wires>
+COINCIDENZE_AVX512_BW void sort_run(std::uint64_t* packed) {
+  __m512i run[Wires];
+  load_wires<Wires>(run, packed, std::make_index_sequence<Wires>());
+  sort_wires<Lanes, Wires>(run, std::make_index_sequence<kNetwork<Wires>.size()>());
+  store_wires<Wires>(run, packed, std::make_index_sequence<Wires>());
+}
+
+using RunSorter = void (*)(std::uint64_t*);
+
+// sort_run for 1 .. kMostRegisterDraws wires, at index wires - 1.
+template <typename Lanes, std::size_t... Index>
+constexpr std::array<RunSorter, sizeof...(Index)> run_sorters(std::index_sequence<Index...>) {
+  return {&sort_run<Lanes, static_cast<int>(Index) + 1>...};
+}
+
+template <typename Lanes>
+constexpr auto kRunSorters =
+    run_sorters<Lanes>(std::make_index_sequence<TrialLanesKernel::kMostRegisterDraws>());
+
+// count_groups for K > kMostRegisterDraws: the draws of a group go to memory, 64 bytes each
+// (8 KiB at most, in L1). Each run of 32 wires is sorted in registers, and the comparators that
+// merge the runs are walked as a list; Z is compared from memory too.
+template <typename Lanes>
+COINCIDENZE_AVX512_BW std::int32_t count_groups_in_memory(std::uint64_t state, std::uint64_t trials,
+                                                          const TrialLanesKernel::Maps& maps,
+                                                          std::uint32_t k, std::uint32_t z,
+                                                          const TrialLanesKernel::WirePair* network,
+                                                          std::size_t comparators) {
+  constexpr int kVectors = Lanes::kStateVectors;
+  constexpr auto kEachVector = std::make_index_sequence<kVectors>();
+  __m512i starts[kVectors];
+  first_starts(starts, 2 * state, maps, kEachVector);
+  const __m512i group_multiplier = _mm512_set1_epi64(static_cast<long long>(maps.group_multiplier));
+  const __m512i group_increment = _mm512_set1_epi64(static_cast<long long>(maps.group_increment));
+  const __m512i divisor = _mm512_set1_epi64(static_cast<long long>(maps.divisor));
+  const __m512d inverse = _mm512_set1_pd(maps.inverse);
+  alignas(64) std::uint64_t packed[8 * TrialLanesKernel::kMostDraws];
+  std::uint64_t hits = 0;
+  for (std::uint64_t first = 0; first < trials; first += Lanes::kTrials) {
+    for (std::uint32_t draw = 0; draw < k; ++draw) {
+      _mm512_store_si512(
+          packed + 8 * draw,
+          packed_draw<Lanes>(starts,
+                             _mm512_set1_epi64(static_cast<long long>(maps.draw_multipliers[draw])),
+                             _mm512_set1_epi64(static_cast<long long>(maps.draw_increments[draw])),
+                             inverse, divisor, kEachVector));
+    }
+    apply_to_each(starts, group_multiplier, group_increment, kEachVector);
+    constexpr std::uint32_t kRun = TrialLanesKernel::kMostRegisterDraws;
+    for (std::uint32_t run = 0; run < k; run += kRun) {
+      kRunSorters<Lanes>[std::min(kRun, k - run) - 1](packed + 8 * run);
+    }
+    for (std::size_t index = 0; index < comparators; ++index) {
+      std::uint64_t* const low = packed + 8 * network[index].low;
+      std::uint64_t* const high = packed + 8 * network[index].high;
+      const __m512i a = _mm512_load_si512(low);
+      const __m512i b = _mm512_load_si512(high);
+      _mm512_store_si512(low, Lanes::lower(a, b));
+      _mm512_store_si512(high, Lanes::upper(a, b));
+    }
+    typename Lanes::Mask unequal = Lanes::kEveryLane;
+    for (std::uint32_t wire = 0; wire + z - 1 < k; ++wire) {
+      unequal = Lanes::unequal(unequal, _mm512_load_si512(packed + 8 * wire),
+                               _mm512_load_si512(packed + 8 * (wire + z - 1)));
+    }
+    const std::uint64_t real =
+        (std::uint64_t{1} << std::min<std::uint64_t>(trials - first, Lanes::kTrials)) - 1;
+    hits += static_cast<std::uint64_t>(std::popcount(real & ~std::uint64_t{unequal}));
+  }
+  return static_cast<std::int32_t>(hits);
+}
+
 using GroupCounter = std::int32_t (*)(std::uint64_t, std::uint64_t, const TrialLanesKernel::Maps&,
                                       std::uint32_t);
 
-// count_groups for K = 2 .. 32, at index K - 2.
+// count_groups for K = 2 .. kMostRegisterDraws, at index K - 2.
 template <typename Lanes, std::size_t... Index>
 constexpr std::array<GroupCounter, sizeof...(Index)> group_counters(std::index_sequence<Index...>) {
   return {&count_groups<Lanes, static_cast<int>(Index) + 2>...};
 }
 
-constexpr auto kNarrowCounters =
-    group_counters<NarrowLanes>(std::make_index_sequence<TrialLanesKernel::kMostDraws - 1>());
+constexpr auto kNarrowCounters = group_counters<NarrowLanes>(
+    std::make_index_sequence<TrialLanesKernel::kMostRegisterDraws - 1>());
 constexpr auto kWideCounters =
-    group_counters<WideLanes>(std::make_index_sequence<TrialLanesKernel::kMostDraws - 1>());
+    group_counters<WideLanes>(std::make_index_sequence<TrialLanesKernel::kMostRegisterDraws - 1>());
 
 }  // namespace
 
 std::int32_t TrialLanesKernel::count_trials(std::uint64_t state, std::uint64_t trials) const {
+  if (plan_.k > kMostRegisterDraws) {
+    return narrow_ ? count_groups_in_memory<NarrowLanes>(state, trials, maps_, plan_.k, plan_.z,
+                                                         network_.data(), comparators_)
+                   : count_groups_in_memory<WideLanes>(state, trials, maps_, plan_.k, plan_.z,
+                                                       network_.data(), comparators_);
+  }
   const std::size_t index = plan_.k - 2;
   return (narrow_ ? kNarrowCounters : kWideCounters)[index](state, trials, maps_, plan_.z);
 }

@@ -1,10 +1,11 @@
-// Trials of up to 32 draws, any Z, with trials in AVX-512 lanes instead of draws: each 64-bit lane
-// holds one trial's generator state, so one vector multiply gives a draw of eight trials. The
-// draws of 32 trials sit side by side in 16-bit lanes when |N| <= 65,536 (16 trials in 32-bit
+// Trials of up to 128 draws, any Z, with trials in AVX-512 lanes instead of draws: each 64-bit
+// lane holds one trial's generator state, so one vector multiply gives a draw of eight trials.
+// The draws of 32 trials sit side by side in 16-bit lanes when |N| <= 65,536 (16 trials in 32-bit
 // lanes otherwise); a network of min/max pairs sorts each lane's K draws, and a lane holds Z equal
-// draws exactly when its sorted draws i and i+Z-1 are equal for some i. No conflict detection,
-// gather or other microcoded instruction, so it runs at about the same cost per trial on Intel
-// and AMD cores. Needs ProcessorFeatures::avx512_bw.
+// draws exactly when its sorted draws i and i+Z-1 are equal for some i. Up to 32 draws the
+// network is unrolled over registers; beyond, its comparators are a list walked over the draws
+// in L1. No conflict detection, gather or other microcoded instruction, so it runs at about the
+// same cost per trial on Intel and AMD cores. Needs ProcessorFeatures::avx512_bw.
 #pragma once
 
 #include <array>
@@ -12,12 +13,14 @@
 #include <cstdint>
 
 #include "simulation/core/trial_plan.h"
+#include "simulation/kernels/sorting_network.h"
 
 namespace coincidenze {
 
 class TrialLanesKernel {
  public:
-  static constexpr std::uint32_t kMostDraws = 32;
+  static constexpr std::uint32_t kMostDraws = 128;
+  static constexpr std::uint32_t kMostRegisterDraws = 32;  // beyond, the draws live in memory
   // Whether the kernel counts this plan's trials (the processor aside).
   static bool fits(const TrialPlan& plan) { return plan.k <= kMostDraws; }
 
@@ -43,10 +46,19 @@ class TrialLanesKernel {
     double inverse;         // inverse_above(|N|)
   };
 
+  // A comparator of the network for more than kMostRegisterDraws draws: the wires it orders.
+  struct WirePair {
+    std::uint8_t low;
+    std::uint8_t high;
+  };
+  static constexpr std::size_t kMostComparators = comparator_count(kMostDraws);
+
  private:
   TrialPlan plan_;
   bool narrow_;  // |N| <= 65,536: draws in 16-bit lanes
   Maps maps_;
+  std::array<WirePair, kMostComparators> network_;  // K > kMostRegisterDraws only
+  std::size_t comparators_ = 0;
 };
 
 }  // namespace coincidenze

@@ -34,7 +34,7 @@ bool forced_path_counts(EnginePath path, const RunShape& shape, const ProcessorF
   const auto z = static_cast<std::uint32_t>(shape.z);
   switch (path) {
     case EnginePath::trial_lanes:
-      return cpu.avx512_bw && k <= 32;
+      return cpu.avx512_bw && k <= 128;
     case EnginePath::conflict_vector:
       return cpu.avx512_conflict && k <= 24 && (z == 2 || z == 3);
     case EnginePath::bit_count:
@@ -153,9 +153,9 @@ TEST(CountHits, MatchesTheSortingLoopOnEdgeShapes) {
 }
 
 // Shapes that reach the edges of the kernels: K across the vector lanes' boundaries (8, 16, 24)
-// and past the conflict kernel's 24 and the trial lanes' 32, every Z, two values and many, N
-// negative. On one thread the 300 trials come in 64 chunks of about 5, which reach the kernels'
-// trials taken side by side; on three, chunks of one or two trials run on every thread.
+// and past the conflict kernel's 24 and the trial lanes' registers (32), every Z, two values and
+// many, N negative. On one thread the 300 trials come in 64 chunks of about 5, which reach the
+// kernels' trials taken side by side; on three, chunks of one or two trials run on every thread.
 TEST(CountHits, KernelsMatchTheSortingLoopAtTheirEdges) {
   const std::vector<std::int32_t> sizes = {2, 3, 6, 16, 17, 365, 2147483647, kMinInt, -365, -2};
   const std::vector<ProcessorFeatures> processors = {processor_features(), ProcessorFeatures{}};
@@ -192,11 +192,13 @@ TEST(CountHits, KernelsMatchTheSortingLoopAtTheirEdges) {
 
 // The trial lanes at their bounds: K = 2, 3 and 31, 32, Z = 2 and 3 (compared in registers), 20
 // and K (compared from memory), N on both sides of the 16-bit lanes' 65,536 and at the ends of
-// the range. With 4,811 trials, the chunks of one, two and three threads (about 75, 38 and 25
-// trials) hold whole groups of 32 or 16 trials and a partial last one.
+// the range. Beyond 32 draws the draws live in memory, in runs of 32 sorted in registers and then
+// merged: K = 33 (a run of one), 64, 65, 100 and 128, the most (129 goes elsewhere). With 4,811
+// trials, the chunks of one, two and three threads (about 75, 38 and 25 trials) hold whole
+// groups of 32 or 16 trials and a partial last one.
 TEST(CountHits, TrialLanesMatchTheSortingLoopAtTheirBounds) {
   const std::vector<std::int32_t> sizes = {2, 3, 365, 65536, 65537, 2147483647, kMinInt, -365};
-  for (const std::int32_t k : {2, 3, 31, 32}) {
+  for (const std::int32_t k : {2, 3, 31, 32, 33, 64, 65, 100, 128, 129}) {
     for (const std::int32_t z : {2, 3, 20, k}) {
       if (z > k || (z == k && k <= 3)) {
         continue;  // no such shape, or one already met

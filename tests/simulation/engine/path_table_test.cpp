@@ -164,11 +164,11 @@ TEST(ChoosePaths, GivesALoneThreadTheStampsWhereItsRunWarmsThem) {
       {{10000000, 100000, 20, 2}, {1, 10000000}, trial_lanes, {trial_lanes}},  // a kernel first
   };
   for (const Case& c : cases) {
-    const PathChoice choice =
-        choose_paths(make_plan(c.shape), EnginePath::automatic, kXeon, c.reach);
+    const TrialPlan plan = make_plan(c.shape);
+    const PathChoice choice = choose_paths(plan, EnginePath::automatic, kXeon, c.reach);
     const std::string at = describe(0, c.shape) + ", threads " + std::to_string(c.reach.threads);
     EXPECT_EQ(path_name(choice.paths[0]), path_name(c.first)) << at;
-    const PathChoice raced = race_candidates(choice);
+    const PathChoice raced = race_candidates(choice, plan);
     EXPECT_EQ(
         std::vector<EnginePath>(raced.paths.begin(),
                                 raced.paths.begin() + static_cast<std::ptrdiff_t>(raced.count)),
@@ -178,28 +178,36 @@ TEST(ChoosePaths, GivesALoneThreadTheStampsWhereItsRunWarmsThem) {
 }
 
 // The race's field: the kernels on the list and its first two tallies, a hash table only as the
-// first, no tally against the trial lanes, never a fallback.
+// first, no tally against the trial lanes where they sort in registers (K <= 32), never a
+// fallback.
 TEST(RaceCandidates, AreTheKernelsAndTheFirstTwoTallies) {
   using enum EnginePath;
   struct Case {
+    std::int32_t k;
     std::vector<EnginePath> list;
     std::vector<EnginePath> candidates;
   };
   const std::vector<Case> cases = {
-      {{conflict_vector, packed_count, direct_tally, hashed_tally, replayed, sorting_loop},
+      {23,
+       {conflict_vector, packed_count, direct_tally, hashed_tally, replayed, sorting_loop},
        {conflict_vector, packed_count, direct_tally}},
-      {{repeat_tally, hashed_tally, replayed, sorting_loop}, {repeat_tally}},
-      {{bit_count, direct_tally, hashed_tally}, {bit_count, direct_tally}},
-      {{replayed, sorting_loop}, {}},
-      {{seen_bits, repeat_tally, hashed_tally, replayed}, {seen_bits, repeat_tally}},
-      {{hashed_tally, replayed, prefix_sorting}, {hashed_tally}},
-      {{trial_lanes, conflict_vector, repeat_tally, hashed_tally}, {trial_lanes, conflict_vector}},
-      {{trial_lanes, packed_count, compact_tally, direct_tally}, {trial_lanes, packed_count}},
+      {23, {repeat_tally, hashed_tally, replayed, sorting_loop}, {repeat_tally}},
+      {23, {bit_count, direct_tally, hashed_tally}, {bit_count, direct_tally}},
+      {23, {replayed, sorting_loop}, {}},
+      {23, {seen_bits, repeat_tally, hashed_tally, replayed}, {seen_bits, repeat_tally}},
+      {23, {hashed_tally, replayed, prefix_sorting}, {hashed_tally}},
+      {23,
+       {trial_lanes, conflict_vector, repeat_tally, hashed_tally},
+       {trial_lanes, conflict_vector}},
+      {32, {trial_lanes, packed_count, compact_tally, direct_tally}, {trial_lanes, packed_count}},
+      {33,
+       {trial_lanes, packed_count, compact_tally, direct_tally},
+       {trial_lanes, packed_count, compact_tally, direct_tally}},
   };
   for (const Case& c : cases) {
     PathChoice list{{}, c.list.size()};
     std::copy(c.list.begin(), c.list.end(), list.paths.begin());
-    const PathChoice candidates = race_candidates(list);
+    const PathChoice candidates = race_candidates(list, make_plan({1, 365, c.k, 2}));
     EXPECT_EQ(std::vector<EnginePath>(
                   candidates.paths.begin(),
                   candidates.paths.begin() + static_cast<std::ptrdiff_t>(candidates.count)),
@@ -208,9 +216,10 @@ TEST(RaceCandidates, AreTheKernelsAndTheFirstTwoTallies) {
   }
 }
 
-// What races on each kind of processor: the trial lanes wherever AVX-512 BW is; the conflict
-// kernel only where its instruction is cheap (not on Intel's cores); then the portable kernels
-// and, where the lanes do not count the shape, the first tally.
+// What races on each kind of processor: the trial lanes wherever AVX-512 BW is and the trials
+// would not stop long before K; the conflict kernel only where its instruction is cheap (not on
+// Intel's cores); then the portable kernels and, where the lanes do not sort the shape in
+// registers, the first tallies.
 TEST(RaceCandidates, DependOnTheProcessorsCosts) {
   using enum EnginePath;
   struct Case {
@@ -226,17 +235,19 @@ TEST(RaceCandidates, DependOnTheProcessorsCosts) {
       {{1, 6, 6, 3}, kXeon, {trial_lanes, packed_count}},
       {{1, 6, 6, 3}, kPortable, {packed_count, packed_tally, compact_tally}},
       {{1, 3, 807, 281}, kZen, {packed_tally, compact_tally}},
-      {{1, 9, 64, 11}, kZen, {compact_tally}},
+      {{1, 9, 64, 11}, kZen, {trial_lanes, compact_tally}},  // lanes in memory: tallies race
       {{1, 200000000, 3, 2}, kXeon, {trial_lanes}},
-      {{1, 365, 40, 2}, kXeon, {repeat_tally}},  // beyond the lanes' 32 draws
+      {{1, 365, 40, 2}, kXeon, {trial_lanes, repeat_tally}},
+      {{1, 365, 128, 2}, kZen, {repeat_tally}},  // a pair long before 128 draws: no lanes
       {{1, 1000000, 2000, 2}, kZen, {seen_bits}},
       {{1, 2147483647, 1000, 2}, kZen, {seen_bits}},
-      {{1, 365, 33, 3}, kZen, {compact_tally}},
-      {{1, 2, 40, 30}, kXeon, {bit_count, packed_tally, compact_tally}},
+      {{1, 365, 33, 3}, kZen, {trial_lanes, compact_tally}},
+      {{1, 2, 40, 30}, kXeon, {trial_lanes, bit_count, packed_tally, compact_tally}},
   };
   for (const Case& c : cases) {
+    const TrialPlan plan = make_plan(c.shape);
     const PathChoice candidates =
-        race_candidates(choose_paths(make_plan(c.shape), EnginePath::automatic, c.processor));
+        race_candidates(choose_paths(plan, EnginePath::automatic, c.processor), plan);
     std::vector<std::string_view> names;
     std::vector<std::string_view> expected;
     for (std::size_t index = 0; index < candidates.count; ++index) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <utility>
@@ -87,6 +88,36 @@ TEST(OddEvenMergeNetwork, HasBatchersComparatorCountForPowersOfTwo) {
       {2, 1}, {4, 5}, {8, 19}, {16, 63}, {32, 191}};
   for (const auto& [wires, comparators] : cases) {
     EXPECT_EQ(comparator_count(wires), comparators) << wires << " wires";
+  }
+}
+
+// The comparators from runs of 32 on sort wires whose runs of 32 (the last one shorter) are
+// sorted already, as the trial lanes beyond 32 draws leave them: random values with many equal
+// ones, for a run of one past 32, whole runs, and the 128 wires at most.
+TEST(OddEvenMergeNetwork, MergesSortedRunsOfThirtyTwo) {
+  std::mt19937 numbers(32);
+  for (const int wires : {33, 40, 64, 65, 100, 128}) {
+    for (int input = 0; input < 2000; ++input) {
+      std::vector<int> values(static_cast<std::size_t>(wires));
+      for (int& value : values) {
+        value = static_cast<int>(numbers() % (input % 2 == 0 ? 8 : 1000));
+      }
+      for (auto run = values.begin(); run < values.end();
+           run += std::min<std::ptrdiff_t>(32, values.end() - run)) {
+        std::sort(run, run + std::min<std::ptrdiff_t>(32, values.end() - run));
+      }
+      for_each_comparator(
+          wires,
+          [&](Comparator comparator) {
+            auto& low = values.at(static_cast<std::size_t>(comparator.low));
+            auto& high = values.at(static_cast<std::size_t>(comparator.high));
+            if (high < low) {
+              std::swap(low, high);
+            }
+          },
+          32);
+      ASSERT_TRUE(std::is_sorted(values.begin(), values.end())) << wires << " wires";
+    }
   }
 }
 
