@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <span>
 #include <utility>
 
 #include "simulation/arithmetic/double_remainder.h"
@@ -64,8 +65,8 @@ TrialLanesKernel::TrialLanesKernel(const TrialPlan& plan)
     for_each_comparator(
         static_cast<int>(plan.k),
         [this](Comparator comparator) {
-          network_[comparators_++] = {static_cast<std::uint8_t>(comparator.low),
-                                      static_cast<std::uint8_t>(comparator.high)};
+          network_[comparators_++] = {static_cast<std::uint16_t>(8 * comparator.low),
+                                      static_cast<std::uint16_t>(8 * comparator.high)};
         },
         kMostRegisterDraws);
   }
@@ -283,11 +284,9 @@ constexpr auto kRunSorters =
 // (8 KiB at most, in L1). Each run of 32 wires is sorted in registers, and the comparators that
 // merge the runs are walked as a list; Z is compared from memory too.
 template <typename Lanes>
-COINCIDENZE_AVX512_BW std::int32_t count_groups_in_memory(std::uint64_t state, std::uint64_t trials,
-                                                          const TrialLanesKernel::Maps& maps,
-                                                          std::uint32_t k, std::uint32_t z,
-                                                          const TrialLanesKernel::WirePair* network,
-                                                          std::size_t comparators) {
+COINCIDENZE_AVX512_BW std::int32_t count_groups_in_memory(
+    std::uint64_t state, std::uint64_t trials, const TrialLanesKernel::Maps& maps, std::uint32_t k,
+    std::uint32_t z, std::span<const TrialLanesKernel::WirePair> network) {
   constexpr int kVectors = Lanes::kStateVectors;
   constexpr auto kEachVector = std::make_index_sequence<kVectors>();
   __m512i starts[kVectors];
@@ -312,13 +311,11 @@ COINCIDENZE_AVX512_BW std::int32_t count_groups_in_memory(std::uint64_t state, s
     for (std::uint32_t run = 0; run < k; run += kRun) {
       kRunSorters<Lanes>[std::min(kRun, k - run) - 1](packed + 8 * run);
     }
-    for (std::size_t index = 0; index < comparators; ++index) {
-      std::uint64_t* const low = packed + 8 * network[index].low;
-      std::uint64_t* const high = packed + 8 * network[index].high;
-      const __m512i a = _mm512_load_si512(low);
-      const __m512i b = _mm512_load_si512(high);
-      _mm512_store_si512(low, Lanes::lower(a, b));
-      _mm512_store_si512(high, Lanes::upper(a, b));
+    for (const TrialLanesKernel::WirePair& pair : network) {
+      const __m512i low = _mm512_load_si512(packed + pair.low);
+      const __m512i high = _mm512_load_si512(packed + pair.high);
+      _mm512_store_si512(packed + pair.low, Lanes::lower(low, high));
+      _mm512_store_si512(packed + pair.high, Lanes::upper(low, high));
     }
     typename Lanes::Mask unequal = Lanes::kEveryLane;
     for (std::uint32_t wire = 0; wire + z - 1 < k; ++wire) {
@@ -351,9 +348,9 @@ constexpr auto kWideCounters =
 std::int32_t TrialLanesKernel::count_trials(std::uint64_t state, std::uint64_t trials) const {
   if (plan_.k > kMostRegisterDraws) {
     return narrow_ ? count_groups_in_memory<NarrowLanes>(state, trials, maps_, plan_.k, plan_.z,
-                                                         network_.data(), comparators_)
+                                                         {network_.data(), comparators_})
                    : count_groups_in_memory<WideLanes>(state, trials, maps_, plan_.k, plan_.z,
-                                                       network_.data(), comparators_);
+                                                       {network_.data(), comparators_});
   }
   const std::size_t index = plan_.k - 2;
   return (narrow_ ? kNarrowCounters : kWideCounters)[index](state, trials, maps_, plan_.z);

@@ -46,10 +46,11 @@ class TrialLanesKernel {
     double inverse;         // inverse_above(|N|)
   };
 
-  // A comparator of the network for more than kMostRegisterDraws draws: the wires it orders.
+  // A comparator of the network for more than kMostRegisterDraws draws: the wires it orders, as
+  // offsets in 64-bit words from the first wire (8 to a wire).
   struct WirePair {
-    std::uint8_t low;
-    std::uint8_t high;
+    std::uint16_t low;
+    std::uint16_t high;
   };
   static constexpr std::size_t kMostComparators = comparator_count(kMostDraws);
 
