@@ -71,10 +71,10 @@ bool direct_suits(const TrialPlan& plan) {
 bool hashed_suits(const TrialPlan& plan) { return !long_trials(plan); }
 
 // Up to 32 draws the trial lanes sort in registers and beat every tally. Beyond, the runs of 32
-// merge through memory, about 0.4 ns a trial per draw here (Zen 5: 18 ns at K = 64, 53 at
-// K = 128), while a tally stops at the hit, about 1.5 ns a draw: at N = 365, K = 128, Z = 2,
-// where a pair comes within about 24 draws, the repeat tally takes 39 ns. The lanes suit while
-// a tally would draw at least a quarter of K.
+// merge through memory, 0.3 to 0.4 ns a trial for each of the K draws (Zen 5, 16-bit lanes:
+// 18 ns a trial at K = 64, 51 at K = 128), while a tally stops at the hit, about 1.5 ns a draw:
+// at N = 365, K = 128, Z = 2, where a pair comes within about 24 draws, the repeat tally takes
+// 39 ns a trial. The lanes suit while a tally would draw at least a quarter of K.
 bool trial_lanes_suit(const TrialPlan& plan) {
   return TrialLanesKernel::fits(plan) && (plan.k <= TrialLanesKernel::kMostRegisterDraws ||
                                           4 * expected_tally_draws(plan) >= plan.k);

@@ -49,8 +49,8 @@ class SeenBitsTally {
   SeenBitsTally(EngineResources& resources, std::uint32_t values, std::uint32_t draws,
                 std::uint32_t /*z*/)
       : exact_(values <= (std::uint32_t{1} << kMostExactBits)),
-        words_(resources,
-               exact_ ? std::bit_ceil(values) / 64 + 1 : std::size_t{1} << kFilterWordBits),
+        words_(resources, exact_ ? (std::size_t{std::bit_ceil(values)} + 63) / 64
+                                 : std::size_t{1} << kFilterWordBits),
         draws_(resources, std::min(draws, values), Initial::unset) {}
 
   bool made() const { return words_ && draws_; }
@@ -81,10 +81,11 @@ class SeenBitsTally {
         draws[drawn++] = value;
       }
     };
+    // A closure each, so that each loop is compiled with its own mark inlined.
     if (exact_) {
-      add_each(exact_mark, false);
+      add_each([](std::uint32_t value) { return exact_mark(value); }, false);
     } else {
-      add_each(filter_mark, true);
+      add_each([](std::uint32_t value) { return filter_mark(value); }, true);
     }
     drawn_ = drawn;
     return repeat;

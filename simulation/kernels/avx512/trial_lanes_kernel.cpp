@@ -280,9 +280,25 @@ template <typename Lanes>
 constexpr auto kRunSorters =
     run_sorters<Lanes>(std::make_index_sequence<TrialLanesKernel::kMostRegisterDraws>());
 
+// Sorts each lane's k draws at `packed`, 64 bytes a draw: each run of 32 in registers, then the
+// comparators that merge the runs, walked as a list over the draws in memory.
+template <typename Lanes>
+COINCIDENZE_AVX512_BW void sort_in_memory(std::uint64_t* packed, std::uint32_t k,
+                                          std::span<const TrialLanesKernel::WirePair> network) {
+  constexpr std::uint32_t kRun = TrialLanesKernel::kMostRegisterDraws;
+  for (std::uint32_t run = 0; run < k; run += kRun) {
+    kRunSorters<Lanes>[std::min(kRun, k - run) - 1](packed + 8 * run);
+  }
+  for (const TrialLanesKernel::WirePair& pair : network) {
+    const __m512i low = _mm512_load_si512(packed + pair.low);
+    const __m512i high = _mm512_load_si512(packed + pair.high);
+    _mm512_store_si512(packed + pair.low, Lanes::lower(low, high));
+    _mm512_store_si512(packed + pair.high, Lanes::upper(low, high));
+  }
+}
+
 // count_groups for K > kMostRegisterDraws: the draws of a group go to memory, 64 bytes each
-// (8 KiB at most, in L1). Each run of 32 wires is sorted in registers, and the comparators that
-// merge the runs are walked as a list; Z is compared from memory too.
+// (8 KiB at most, in L1), are sorted there and compared from there.
 template <typename Lanes>
 COINCIDENZE_AVX512_BW std::int32_t count_groups_in_memory(
     std::uint64_t state, std::uint64_t trials, const TrialLanesKernel::Maps& maps, std::uint32_t k,
@@ -299,24 +315,15 @@ COINCIDENZE_AVX512_BW std::int32_t count_groups_in_memory(
   std::uint64_t hits = 0;
   for (std::uint64_t first = 0; first < trials; first += Lanes::kTrials) {
     for (std::uint32_t draw = 0; draw < k; ++draw) {
-      _mm512_store_si512(
-          packed + 8 * draw,
-          packed_draw<Lanes>(starts,
-                             _mm512_set1_epi64(static_cast<long long>(maps.draw_multipliers[draw])),
-                             _mm512_set1_epi64(static_cast<long long>(maps.draw_increments[draw])),
-                             inverse, divisor, kEachVector));
+      const __m512i multiplier =
+          _mm512_set1_epi64(static_cast<long long>(maps.draw_multipliers[draw]));
+      const __m512i increment =
+          _mm512_set1_epi64(static_cast<long long>(maps.draw_increments[draw]));
+      _mm512_store_si512(packed + 8 * draw, packed_draw<Lanes>(starts, multiplier, increment,
+                                                               inverse, divisor, kEachVector));
     }
     apply_to_each(starts, group_multiplier, group_increment, kEachVector);
-    constexpr std::uint32_t kRun = TrialLanesKernel::kMostRegisterDraws;
-    for (std::uint32_t run = 0; run < k; run += kRun) {
-      kRunSorters<Lanes>[std::min(kRun, k - run) - 1](packed + 8 * run);
-    }
-    for (const TrialLanesKernel::WirePair& pair : network) {
-      const __m512i low = _mm512_load_si512(packed + pair.low);
-      const __m512i high = _mm512_load_si512(packed + pair.high);
-      _mm512_store_si512(packed + pair.low, Lanes::lower(low, high));
-      _mm512_store_si512(packed + pair.high, Lanes::upper(low, high));
-    }
+    sort_in_memory<Lanes>(packed, k, network);
     typename Lanes::Mask unequal = Lanes::kEveryLane;
     for (std::uint32_t wire = 0; wire + z - 1 < k; ++wire) {
       unequal = Lanes::unequal(unequal, _mm512_load_si512(packed + 8 * wire),
