@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <span>
+#include <type_traits>
 #include <utility>
 
 #include "simulation/arithmetic/double_remainder.h"
@@ -227,10 +228,15 @@ COINCIDENZE_AVX512_BW_INLINE __m512i packed_draw(const __m512i (&starts)[Lanes::
 // Every draw of a group comes from its lanes' start states by one multiply-add with the jump map
 // of that draw, so no draw waits on another; the next group's start states are one multiply-add
 // away. The last group may be partial: it is counted whole and only its real trials' bits kept.
-template <typename Lanes, int K>
-COINCIDENZE_AVX512_BW std::int32_t count_groups(std::uint64_t state, std::uint64_t trials,
-                                                const TrialLanesKernel::Maps& maps,
-                                                std::uint32_t z) {
+// The k draws of a group are packed at `packed`, 64 bytes each, and without_hit(packed) gives
+// the lanes without Z equal draws among them; k is a std::integral_constant where it is known
+// when compiling, so that the draw loop unrolls.
+template <typename Lanes, typename Draws, typename WithoutHit>
+COINCIDENZE_AVX512_BW_INLINE std::int32_t count_groups_with(std::uint64_t state,
+                                                            std::uint64_t trials,
+                                                            const TrialLanesKernel::Maps& maps,
+                                                            Draws k, std::uint64_t* packed,
+                                                            WithoutHit without_hit) {
   constexpr int kVectors = Lanes::kStateVectors;
   constexpr auto kEachVector = std::make_index_sequence<kVectors>();
   __m512i starts[kVectors];
@@ -239,10 +245,9 @@ COINCIDENZE_AVX512_BW std::int32_t count_groups(std::uint64_t state, std::uint64
   const __m512i group_increment = _mm512_set1_epi64(static_cast<long long>(maps.group_increment));
   const __m512i divisor = _mm512_set1_epi64(static_cast<long long>(maps.divisor));
   const __m512d inverse = _mm512_set1_pd(maps.inverse);
-  alignas(64) std::uint64_t packed[8 * K];
   std::uint64_t hits = 0;
   for (std::uint64_t first = 0; first < trials; first += Lanes::kTrials) {
-    for (int draw = 0; draw < K; ++draw) {
+    for (std::uint32_t draw = 0; draw < k; ++draw) {
       const __m512i draws = packed_draw<Lanes>(
           starts, _mm512_set1_epi64(static_cast<long long>(maps.draw_multipliers[draw])),
           _mm512_set1_epi64(static_cast<long long>(maps.draw_increments[draw])), inverse, divisor,
@@ -251,12 +256,30 @@ COINCIDENZE_AVX512_BW std::int32_t count_groups(std::uint64_t state, std::uint64
     }
     // The next group's multiplies start while this group is sorted.
     apply_to_each(starts, group_multiplier, group_increment, kEachVector);
-    const std::uint64_t without_hit = lanes_without_hit<Lanes, K>(packed, z);
+    const std::uint64_t without = without_hit(packed);
     const std::uint64_t real =
         (std::uint64_t{1} << std::min<std::uint64_t>(trials - first, Lanes::kTrials)) - 1;
-    hits += static_cast<std::uint64_t>(std::popcount(real & ~without_hit));
+    hits += static_cast<std::uint64_t>(std::popcount(real & ~without));
   }
   return static_cast<std::int32_t>(hits);
+}
+
+// Up to kMostRegisterDraws draws: the network unrolled over registers.
+template <typename Lanes, int K>
+struct WithoutHitInRegisters {
+  std::uint32_t z;
+  COINCIDENZE_AVX512_BW_INLINE std::uint64_t operator()(std::uint64_t* packed) const {
+    return lanes_without_hit<Lanes, K>(packed, z);
+  }
+};
+
+template <typename Lanes, int K>
+COINCIDENZE_AVX512_BW std::int32_t count_groups(std::uint64_t state, std::uint64_t trials,
+                                                const TrialLanesKernel::Maps& maps,
+                                                std::uint32_t z) {
+  alignas(64) std::uint64_t packed[8 * K];
+  return count_groups_with<Lanes>(state, trials, maps, std::integral_constant<std::uint32_t, K>(),
+                                  packed, WithoutHitInRegisters<Lanes, K>{z});
 }
 
 // Sorts the `Wires` wires of 64 bytes at `packed` in registers: a run of the longer network.
@@ -297,43 +320,31 @@ COINCIDENZE_AVX512_BW void sort_in_memory(std::uint64_t* packed, std::uint32_t k
   }
 }
 
-// count_groups for K > kMostRegisterDraws: the draws of a group go to memory, 64 bytes each
-// (8 KiB at most, in L1), are sorted there and compared from there.
+// Beyond kMostRegisterDraws draws: the draws stay in memory (8 KiB at most, in L1), are sorted
+// there and compared from there.
 template <typename Lanes>
-COINCIDENZE_AVX512_BW std::int32_t count_groups_in_memory(
-    std::uint64_t state, std::uint64_t trials, const TrialLanesKernel::Maps& maps, std::uint32_t k,
-    std::uint32_t z, std::span<const TrialLanesKernel::WirePair> network) {
-  constexpr int kVectors = Lanes::kStateVectors;
-  constexpr auto kEachVector = std::make_index_sequence<kVectors>();
-  __m512i starts[kVectors];
-  first_starts(starts, 2 * state, maps, kEachVector);
-  const __m512i group_multiplier = _mm512_set1_epi64(static_cast<long long>(maps.group_multiplier));
-  const __m512i group_increment = _mm512_set1_epi64(static_cast<long long>(maps.group_increment));
-  const __m512i divisor = _mm512_set1_epi64(static_cast<long long>(maps.divisor));
-  const __m512d inverse = _mm512_set1_pd(maps.inverse);
-  alignas(64) std::uint64_t packed[8 * TrialLanesKernel::kMostDraws];
-  std::uint64_t hits = 0;
-  for (std::uint64_t first = 0; first < trials; first += Lanes::kTrials) {
-    for (std::uint32_t draw = 0; draw < k; ++draw) {
-      const __m512i multiplier =
-          _mm512_set1_epi64(static_cast<long long>(maps.draw_multipliers[draw]));
-      const __m512i increment =
-          _mm512_set1_epi64(static_cast<long long>(maps.draw_increments[draw]));
-      _mm512_store_si512(packed + 8 * draw, packed_draw<Lanes>(starts, multiplier, increment,
-                                                               inverse, divisor, kEachVector));
-    }
-    apply_to_each(starts, group_multiplier, group_increment, kEachVector);
+struct WithoutHitInMemory {
+  std::uint32_t k;
+  std::uint32_t z;
+  std::span<const TrialLanesKernel::WirePair> network;
+  COINCIDENZE_AVX512_BW_INLINE std::uint64_t operator()(std::uint64_t* packed) const {
     sort_in_memory<Lanes>(packed, k, network);
     typename Lanes::Mask unequal = Lanes::kEveryLane;
     for (std::uint32_t wire = 0; wire + z - 1 < k; ++wire) {
       unequal = Lanes::unequal(unequal, _mm512_load_si512(packed + 8 * wire),
                                _mm512_load_si512(packed + 8 * (wire + z - 1)));
     }
-    const std::uint64_t real =
-        (std::uint64_t{1} << std::min<std::uint64_t>(trials - first, Lanes::kTrials)) - 1;
-    hits += static_cast<std::uint64_t>(std::popcount(real & ~std::uint64_t{unequal}));
+    return unequal;
   }
-  return static_cast<std::int32_t>(hits);
+};
+
+template <typename Lanes>
+COINCIDENZE_AVX512_BW std::int32_t count_groups_in_memory(
+    std::uint64_t state, std::uint64_t trials, const TrialLanesKernel::Maps& maps, std::uint32_t k,
+    std::uint32_t z, std::span<const TrialLanesKernel::WirePair> network) {
+  alignas(64) std::uint64_t packed[8 * TrialLanesKernel::kMostDraws];
+  return count_groups_with<Lanes>(state, trials, maps, k, packed,
+                                  WithoutHitInMemory<Lanes>{k, z, network});
 }
 
 using GroupCounter = std::int32_t (*)(std::uint64_t, std::uint64_t, const TrialLanesKernel::Maps&,
