@@ -49,7 +49,11 @@ constexpr AffineMap on_doubled_states(AffineMap map) { return {map.multiplier, 2
 }  // namespace
 
 TrialLanesKernel::TrialLanesKernel(const TrialPlan& plan)
-    : plan_(plan), narrow_(plan.values <= kNarrowValues), maps_(), network_() {
+    : plan_(plan),
+      by_pairs_(plan.z == 2 && plan.k <= kMostPairDraws),
+      narrow_(plan.values <= kNarrowValues && !by_pairs_),
+      maps_(),
+      network_() {
   const std::uint32_t lanes = narrow_ ? kNarrowTrials : kWideTrials;
   for (std::uint32_t lane = 0; lane < lanes; ++lane) {
     const AffineMap map =
@@ -76,6 +80,7 @@ TrialLanesKernel::TrialLanesKernel(const TrialPlan& plan)
   maps_.group_increment = group.increment;
   maps_.divisor = plan.values;
   maps_.inverse = inverse_above(plan.values);
+  maps_.pairs = make_divisibility_test(plan.values);
 }
 
 #if defined(COINCIDENZE_HAS_LANES_KERNEL)
@@ -224,6 +229,17 @@ COINCIDENZE_AVX512_BW_INLINE __m512i packed_draw(const __m512i (&starts)[Lanes::
   return Lanes::packed(draws);
 }
 
+// The same without the remainder: each lane's output r = u >> 33 of the state that the draw's
+// map reaches, packed into one vector.
+template <typename Lanes, std::size_t... Vector>
+COINCIDENZE_AVX512_BW_INLINE __m512i packed_output(const __m512i (&starts)[Lanes::kStateVectors],
+                                                   __m512i multiplier, __m512i increment,
+                                                   std::index_sequence<Vector...>) {
+  const __m512i outputs[] = {_mm512_srli_epi64(
+      _mm512_add_epi64(_mm512_mullo_epi64(starts[Vector], multiplier), increment), 33)...};
+  return Lanes::packed(outputs);
+}
+
 // Trials go in groups of Lanes::kTrials, trial p of a group in the lanes trial_of_lane gives.
 // Every draw of a group comes from its lanes' start states by one multiply-add with the jump map
 // of that draw, so no draw waits on another; the next group's start states are one multiply-add
@@ -231,7 +247,7 @@ COINCIDENZE_AVX512_BW_INLINE __m512i packed_draw(const __m512i (&starts)[Lanes::
 // The k draws of a group are packed at `packed`, 64 bytes each, and without_hit(packed) gives
 // the lanes without Z equal draws among them; k is a std::integral_constant where it is known
 // when compiling, so that the draw loop unrolls.
-template <typename Lanes, typename Draws, typename WithoutHit>
+template <typename Lanes, bool kRemainders, typename Draws, typename WithoutHit>
 COINCIDENZE_AVX512_BW_INLINE std::int32_t count_groups_with(std::uint64_t state,
                                                             std::uint64_t trials,
                                                             const TrialLanesKernel::Maps& maps,
@@ -248,11 +264,15 @@ COINCIDENZE_AVX512_BW_INLINE std::int32_t count_groups_with(std::uint64_t state,
   std::uint64_t hits = 0;
   for (std::uint64_t first = 0; first < trials; first += Lanes::kTrials) {
     for (std::uint32_t draw = 0; draw < k; ++draw) {
-      const __m512i draws = packed_draw<Lanes>(
-          starts, _mm512_set1_epi64(static_cast<long long>(maps.draw_multipliers[draw])),
-          _mm512_set1_epi64(static_cast<long long>(maps.draw_increments[draw])), inverse, divisor,
-          kEachVector);
-      _mm512_storeu_si512(packed + 8 * draw, draws);
+      const __m512i multiplier =
+          _mm512_set1_epi64(static_cast<long long>(maps.draw_multipliers[draw]));
+      const __m512i increment =
+          _mm512_set1_epi64(static_cast<long long>(maps.draw_increments[draw]));
+      _mm512_storeu_si512(
+          packed + 8 * draw,
+          kRemainders
+              ? packed_draw<Lanes>(starts, multiplier, increment, inverse, divisor, kEachVector)
+              : packed_output<Lanes>(starts, multiplier, increment, kEachVector));
     }
     // The next group's multiplies start while this group is sorted.
     apply_to_each(starts, group_multiplier, group_increment, kEachVector);
@@ -278,8 +298,9 @@ COINCIDENZE_AVX512_BW std::int32_t count_groups(std::uint64_t state, std::uint64
                                                 const TrialLanesKernel::Maps& maps,
                                                 std::uint32_t z) {
   alignas(64) std::uint64_t packed[8 * K];
-  return count_groups_with<Lanes>(state, trials, maps, std::integral_constant<std::uint32_t, K>(),
-                                  packed, WithoutHitInRegisters<Lanes, K>{z});
+  return count_groups_with<Lanes, true>(state, trials, maps,
+                                        std::integral_constant<std::uint32_t, K>(), packed,
+                                        WithoutHitInRegisters<Lanes, K>{z});
 }
 
 // Sorts the `Wires` wires of 64 bytes at `packed` in registers: a run of the longer network.
@@ -343,8 +364,43 @@ COINCIDENZE_AVX512_BW std::int32_t count_groups_in_memory(
     std::uint64_t state, std::uint64_t trials, const TrialLanesKernel::Maps& maps, std::uint32_t k,
     std::uint32_t z, std::span<const TrialLanesKernel::WirePair> network) {
   alignas(64) std::uint64_t packed[8 * TrialLanesKernel::kMostDraws];
-  return count_groups_with<Lanes>(state, trials, maps, k, packed,
-                                  WithoutHitInMemory<Lanes>{k, z, network});
+  return count_groups_with<Lanes, true>(state, trials, maps, k, packed,
+                                        WithoutHitInMemory<Lanes>{k, z, network});
+}
+
+// Pairs among K <= kMostPairDraws outputs, in 32-bit lanes: two draws are equal exactly when |N|
+// divides the difference of their outputs (both below 2^31, so its magnitude is too). The
+// lanes where it divides none.
+template <int K>
+struct WithoutPairInRegisters {
+  DivisibilityTest test;
+  COINCIDENZE_AVX512_BW_INLINE std::uint64_t operator()(std::uint64_t* packed) const {
+    const __m512i inverse = _mm512_set1_epi32(static_cast<int>(test.inverse));
+    const __m512i shift = _mm512_set1_epi32(static_cast<int>(test.shift));
+    const __m512i limit = _mm512_set1_epi32(static_cast<int>(test.limit));
+    __m512i outputs[K];
+    load_wires<K>(outputs, packed, std::make_index_sequence<K>());
+    __mmask16 unequal = 0xFFFF;
+    for (int first = 0; first < K; ++first) {
+      for (int second = first + 1; second < K; ++second) {
+        const __m512i difference =
+            _mm512_abs_epi32(_mm512_sub_epi32(outputs[first], outputs[second]));
+        const __m512i quotient = _mm512_rorv_epi32(_mm512_mullo_epi32(difference, inverse), shift);
+        unequal = _mm512_mask_cmpgt_epu32_mask(unequal, quotient, limit);
+      }
+    }
+    return unequal;
+  }
+};
+
+template <int K>
+COINCIDENZE_AVX512_BW std::int32_t count_groups_by_pairs(std::uint64_t state, std::uint64_t trials,
+                                                         const TrialLanesKernel::Maps& maps,
+                                                         std::uint32_t /*z*/) {
+  alignas(64) std::uint64_t packed[8 * K];
+  return count_groups_with<WideLanes, false>(state, trials, maps,
+                                             std::integral_constant<std::uint32_t, K>(), packed,
+                                             WithoutPairInRegisters<K>{maps.pairs});
 }
 
 using GroupCounter = std::int32_t (*)(std::uint64_t, std::uint64_t, const TrialLanesKernel::Maps&,
@@ -361,9 +417,21 @@ constexpr auto kNarrowCounters = group_counters<NarrowLanes>(
 constexpr auto kWideCounters =
     group_counters<WideLanes>(std::make_index_sequence<TrialLanesKernel::kMostRegisterDraws - 1>());
 
+// count_groups_by_pairs for K = 2 .. kMostPairDraws, at index K - 2.
+template <std::size_t... Index>
+constexpr std::array<GroupCounter, sizeof...(Index)> pair_counters(std::index_sequence<Index...>) {
+  return {&count_groups_by_pairs<static_cast<int>(Index) + 2>...};
+}
+
+constexpr auto kPairCounters =
+    pair_counters(std::make_index_sequence<TrialLanesKernel::kMostPairDraws - 1>());
+
 }  // namespace
 
 std::int32_t TrialLanesKernel::count_trials(std::uint64_t state, std::uint64_t trials) const {
+  if (by_pairs_) {
+    return kPairCounters[plan_.k - 2](state, trials, maps_, plan_.z);
+  }
   if (plan_.k > kMostRegisterDraws) {
     return narrow_ ? count_groups_in_memory<NarrowLanes>(state, trials, maps_, plan_.k, plan_.z,
                                                          {network_.data(), comparators_})

@@ -4,14 +4,17 @@
 // lanes otherwise); a network of min/max pairs sorts each lane's K draws, and a lane holds Z equal
 // draws exactly when its sorted draws i and i+Z-1 are equal for some i. Up to 32 draws the
 // network is unrolled over registers; beyond, its comparators are a list walked over the draws
-// in L1. No conflict detection, gather or other microcoded instruction, so it runs at about the
-// same cost per trial on Intel and AMD cores. Needs ProcessorFeatures::avx512_bw.
+// in L1. For pairs among up to 4 draws, the outputs are compared pair by pair instead, in 32-bit
+// lanes, with neither remainder nor network. No conflict detection, gather or other microcoded
+// instruction, so it runs at about the same cost per trial on Intel and AMD cores. Needs
+// ProcessorFeatures::avx512_bw.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 
+#include "simulation/arithmetic/divisibility.h"
 #include "simulation/core/trial_plan.h"
 #include "simulation/kernels/sorting_network.h"
 
@@ -21,6 +24,10 @@ class TrialLanesKernel {
  public:
   static constexpr std::uint32_t kMostDraws = 128;
   static constexpr std::uint32_t kMostRegisterDraws = 32;  // beyond, the draws live in memory
+  // Up to this many draws, pairs are found without remainders: two draws are equal exactly when
+  // |N| divides the difference of their outputs, and the K(K-1)/2 tests cost less than the
+  // remainders and the network they spare.
+  static constexpr std::uint32_t kMostPairDraws = 4;
   // Whether the kernel counts this plan's trials (the processor aside).
   static bool fits(const TrialPlan& plan) { return plan.k <= kMostDraws; }
 
@@ -42,8 +49,9 @@ class TrialLanesKernel {
     std::array<std::uint64_t, kMostDraws> draw_increments;
     std::uint64_t group_multiplier;  // one group of trials, all lanes
     std::uint64_t group_increment;
-    std::uint64_t divisor;  // |N|
-    double inverse;         // inverse_above(|N|)
+    std::uint64_t divisor;   // |N|
+    double inverse;          // inverse_above(|N|)
+    DivisibilityTest pairs;  // by |N|, for the outputs' differences
   };
 
   // A comparator of the network for more than kMostRegisterDraws draws: the wires it orders, as
@@ -56,7 +64,8 @@ class TrialLanesKernel {
 
  private:
   TrialPlan plan_;
-  bool narrow_;  // |N| <= 65,536: draws in 16-bit lanes
+  bool by_pairs_;  // Z = 2 and K <= kMostPairDraws: outputs compared pair by pair
+  bool narrow_;    // |N| <= 65,536 and not by pairs: draws in 16-bit lanes
   Maps maps_;
   std::array<WirePair, kMostComparators> network_;  // K > kMostRegisterDraws only
   std::size_t comparators_ = 0;
