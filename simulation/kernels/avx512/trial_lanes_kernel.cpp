@@ -244,9 +244,10 @@ COINCIDENZE_AVX512_BW_INLINE __m512i packed_output(const __m512i (&starts)[Lanes
 // Every draw of a group comes from its lanes' start states by one multiply-add with the jump map
 // of that draw, so no draw waits on another; the next group's start states are one multiply-add
 // away. The last group may be partial: it is counted whole and only its real trials' bits kept.
-// The k draws of a group are packed at `packed`, 64 bytes each, and without_hit(packed) gives
-// the lanes without Z equal draws among them; k is a std::integral_constant where it is known
-// when compiling, so that the draw loop unrolls.
+// The k draws of a group (without kRemainders, the outputs they come from) are packed at
+// `packed`, 64 bytes each, and without_hit(packed) gives the lanes without Z equal draws among
+// them; k is a std::integral_constant where it is known when compiling, so that the draw loop
+// unrolls.
 template <typename Lanes, bool kRemainders, typename Draws, typename WithoutHit>
 COINCIDENZE_AVX512_BW_INLINE std::int32_t count_groups_with(std::uint64_t state,
                                                             std::uint64_t trials,
