@@ -32,9 +32,24 @@ bool tally_stops(std::uint64_t state, const TrialPlan& plan, AffineMap two_steps
   return false;
 }
 
+// Whether the tally stopped while adding values[0 .. count-1] in order: all at once where the
+// tally can (add_all), else one at a time.
+template <Tally Counts>
+bool tally_stops_within(const std::uint32_t* values, std::uint32_t count, Counts& tally) {
+  if constexpr (requires { tally.add_all(values, count); }) {
+    return tally.add_all(values, count);
+  } else {
+    return std::any_of(values, values + count,
+                       [&](std::uint32_t value) { return tally.add(value); });
+  }
+}
+
 // The same with the draws a block at a time, the first `first_block` of them (about those a hit
 // needs, so that few are drawn past it), then kDrawBlock at a time. A block costs a few dozen
-// multiplications to set up, which only trials of hundreds of draws or more repay.
+// multiplications to set up, which only trials of hundreds of draws or more repay. A tally that
+// counts few values adds a block's counts at once: counts only grow, so a count that reaches z
+// within the block has reached it at the block's end, and a trial whose counts cannot reach z in
+// the draws left is settled too.
 template <Tally Counts>
 bool tally_stops_by_blocks(std::uint64_t state, const TrialPlan& plan, const DrawBlocks& blocks,
                            std::uint32_t first_block, Counts& tally) {
@@ -42,32 +57,21 @@ bool tally_stops_by_blocks(std::uint64_t state, const TrialPlan& plan, const Dra
   for (std::uint32_t drawn = 0, size = first_block; drawn < plan.k; size = kDrawBlock) {
     const std::uint32_t count = std::min(size, plan.k - drawn);
     state = blocks.fill(state, count, block.data());
+    drawn += count;
     if constexpr (requires { tally.add_counts(std::uint64_t{}); }) {
-      // Counts only grow, so a count that reaches z within the block has reached it at the
-      // block's end; a trial whose counts cannot reach z in the draws left is settled too.
       if (tally.counts_blocks()) {
         if (tally.add_counts(blocks.count_small_values(block.data(), count))) {
           return true;
         }
-        drawn += count;
         if (tally.out_of_reach(plan.k - drawn)) {
           return false;
         }
         continue;
       }
     }
-    if constexpr (requires { tally.add_all(block.data(), count); }) {
-      if (tally.add_all(block.data(), count)) {
-        return true;
-      }
-    } else {
-      for (std::uint32_t index = 0; index < count; ++index) {
-        if (tally.add(block[index])) {
-          return true;
-        }
-      }
+    if (tally_stops_within(block.data(), count, tally)) {
+      return true;
     }
-    drawn += count;
   }
   return false;
 }

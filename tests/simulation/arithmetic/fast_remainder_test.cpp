@@ -2,21 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <random>
 #include <vector>
+
+#include "support/divisors.h"
 
 namespace coincidenze {
 namespace {
 
 TEST(FastRemainder, AgreesWithPlainRemainder) {
   std::mt19937 numbers(7);
-  std::vector<std::uint32_t> divisors = {2,       3,          6,           7,          365,
-                                         1000,    65535,      65536,       65537,      100000,
-                                         1000000, 2147483647, 2147483648U, 4294967295U};
-  for (int count = 0; count < 50; ++count) {
-    divisors.push_back(std::max<std::uint32_t>(2, static_cast<std::uint32_t>(numbers())));
-  }
+  const std::vector<std::uint32_t> divisors = divisors_to_test(7);
   const std::vector<std::uint32_t> edges = {0,   1,          2,           364,         365,
                                             366, 2147483647, 2147483648U, 4294967294U, 4294967295U};
   for (const std::uint32_t d : divisors) {
