@@ -72,7 +72,8 @@ class TallyWorker {
 
 // Counts by replaying each trial, with a scratch of its own sized by its share of the budget.
 // A run of one trial has no other trial for a second thread to take, so there this thread
-// shares the trial's values with a helper thread, each with a scratch of its own.
+// counts the trial with a helper thread as a pair (replayed_trial.h), each with a scratch of its
+// own.
 class ReplayWorker {
  public:
   ReplayWorker(RunContext& run, std::size_t /*seat*/)
@@ -99,26 +100,16 @@ class ReplayWorker {
   }
 
  private:
-  // The trial's lower values here, its upper ones on the helper (or here too, after the lower
-  // ones, when the helper cannot start). A hit in either half is the trial's.
+  // The trial counted by this thread and the helper as a pair, each drawing half of every pass's
+  // draws; or here alone when the helper cannot start.
   std::optional<bool> shared_trial_hits(std::uint64_t start, EngineResources& resources) {
-    std::optional<bool> upper;
-    auto count_upper = [&] {
-      upper = replayed_trial_hits(start, plan_, value_slice(plan_, 1, 2), *helper_scratch_);
-    };
+    ReplayPair pair(scratch_, *helper_scratch_);
+    auto count_upper = [&] { pair.trial_hits(1, start, plan_); };
     HelperThread helper;
-    const bool started = start_thread(resources, helper, &count_upper);
-    const std::optional<bool> lower =
-        replayed_trial_hits(start, plan_, value_slice(plan_, 0, 2), scratch_);
-    if (started) {
-      helper.join();
-    } else {
-      count_upper();
+    if (!start_thread(resources, helper, &count_upper)) {
+      return replayed_trial_hits(start, plan_, scratch_);
     }
-    if (lower == true || upper == true) {
-      return true;
-    }
-    return lower && upper ? std::optional<bool>(false) : std::nullopt;
+    return pair.trial_hits(0, start, plan_);
   }
 
   // The sample buffer's entries but the sentinel, as a room for draws.

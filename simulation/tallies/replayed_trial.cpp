@@ -38,16 +38,6 @@ RangeSplit fine_ranges(const RangeSplit& coarse, std::uint32_t range) {
           std::uint32_t{1} << (coarse.shift - shift)};
 }
 
-// The ranges `from` .. `to`-1 of `split` that hold the values of `slice`.
-struct RangeSpan {
-  std::uint32_t from;
-  std::uint32_t to;
-};
-RangeSpan ranges_of(const RangeSplit& split, const ValueSlice& slice) {
-  return {(slice.first - split.first) >> split.shift,
-          ((slice.end - 1 - split.first) >> split.shift) + 1};
-}
-
 // The widest a coarse range of `values` gets.
 std::uint32_t coarse_width(std::uint32_t values) {
   return static_cast<std::uint32_t>(std::min<std::uint64_t>(
@@ -60,9 +50,33 @@ std::uint32_t range_width(std::uint32_t values) {
       std::min<std::uint64_t>(std::bit_ceil(std::uint64_t{values}), ReplayScratch::kWidestRange));
 }
 
-// Calls scatter(value) for each value of [begin, end) within [low, low + width), in order. The
-// values are first packed into a small buffer without a branch on them: a pass that keeps a
-// part of the values then costs little more per value passed over than one that keeps them all.
+// Adds each value of [begin, end) to its range's count. The split is read into locals first:
+// a store to a count could otherwise change it, as far as the compiler knows, and every value
+// would load it again.
+void count_by_range(const std::uint32_t* begin, const std::uint32_t* end, const RangeSplit& split,
+                    std::uint32_t* counts) {
+  const std::uint32_t first = split.first;
+  const std::uint32_t shift = split.shift;
+  for (; begin != end; ++begin) {
+    ++counts[(*begin - first) >> shift];
+  }
+}
+
+// Writes each value of [begin, end) at its range's head and moves the head on; the split is read
+// into locals for the same reason as in count_by_range.
+void scatter_by_range(const std::uint32_t* begin, const std::uint32_t* end, const RangeSplit& split,
+                      std::uint32_t** heads) {
+  const std::uint32_t first = split.first;
+  const std::uint32_t shift = split.shift;
+  for (; begin != end; ++begin) {
+    *heads[(*begin - first) >> shift]++ = *begin;
+  }
+}
+
+// Calls scatter(kept_begin, kept_end) on the values of [begin, end) within [low, low + width),
+// in order, a buffer at a time. The values are first packed into that small buffer without a
+// branch on them: a pass that keeps a part of the values then costs little more per value
+// passed over than one that keeps them all.
 template <typename Scatter>
 void scatter_within(const DrawBlocks& blocks, const std::uint32_t* begin, const std::uint32_t* end,
                     std::uint32_t low, std::uint32_t width, Scatter scatter) {
@@ -70,57 +84,91 @@ void scatter_within(const DrawBlocks& blocks, const std::uint32_t* begin, const 
   while (begin != end) {
     const auto count =
         static_cast<std::uint32_t>(std::min<std::ptrdiff_t>(kDrawBlock, end - begin));
-    std::for_each(kept, kept + blocks.keep_within(begin, count, low, width, kept), scatter);
+    scatter(kept, kept + blocks.keep_within(begin, count, low, width, kept));
     begin += count;
   }
 }
 
-// Gathers the values of ranges `wanted` of `split` among those that visit_blocks(visit) passes
-// to visit(begin, end) a block at a time, all within the split, into `room` range by range, in as
-// few passes as the room allows, and calls count_range(begin, end, range) on each range's values
-// in turn until one answers other than false. Nothing when one range alone outgrows the room.
-// counts and heads hold split.count entries each.
+// The values gathered of one range: one stretch of a room, or one in each of two rooms when
+// two threads gathered their halves of the draws.
+struct RangeValues {
+  std::span<const std::uint32_t> parts[2];
+};
+
+template <typename Visit>
+void visit_parts(const RangeValues& values, Visit visit) {
+  for (const std::span<const std::uint32_t> part : values.parts) {
+    visit(part.data(), part.data() + part.size());
+  }
+}
+
+// Where a pass of `room_entries` entries that starts at range `first` ends: as many ranges, up
+// to `to`, as the room holds, counts[r] being the draws of range r.
+std::uint32_t pass_end(std::uint32_t first, std::uint32_t to, const std::uint32_t* counts,
+                       std::size_t room_entries) {
+  std::uint32_t last = first;
+  for (std::size_t taken = 0; last < to && taken + counts[last] <= room_entries; ++last) {
+    taken += counts[last];
+  }
+  return last;
+}
+
+// Gathers the values of ranges first .. last-1 of `split`, among those that
+// visit_blocks(visit) passes to visit(begin, end) a block at a time, into `room` range by range:
+// range r then lies between heads[r-1] (the room's start for `first`) and heads[r].
+template <typename VisitBlocks>
+void gather_pass(VisitBlocks visit_blocks, const DrawBlocks& blocks, const RangeSplit& split,
+                 std::uint32_t first, std::uint32_t last, const std::uint32_t* counts,
+                 std::uint32_t** heads, std::uint32_t* room) {
+  for (std::uint32_t range = first; range < last; ++range) {
+    heads[range] = room;
+    room += counts[range];
+  }
+  const auto gather = [&](const std::uint32_t* begin, const std::uint32_t* end) {
+    scatter_by_range(begin, end, split, heads);
+  };
+  if (first == 0 && last == split.count) {
+    visit_blocks(gather);
+    return;
+  }
+  const std::uint32_t low = split.first + (first << split.shift);
+  // Some range lies outside the pass, so the pass is narrower than 2^32 values.
+  const std::uint32_t width = (last - first) << split.shift;
+  visit_blocks([&](const std::uint32_t* begin, const std::uint32_t* end) {
+    scatter_within(blocks, begin, end, low, width, gather);
+  });
+}
+
+// Range `range` of a pass that started at `first` in `room`, once gathered.
+std::span<const std::uint32_t> gathered_range(std::uint32_t first, std::uint32_t range,
+                                              const std::uint32_t* room,
+                                              std::uint32_t* const* heads) {
+  const std::uint32_t* const begin = range == first ? room : heads[range - 1];
+  return {begin, heads[range]};
+}
+
+// Gathers the values of all ranges of `split` that visit_blocks passes on, as gather_pass does,
+// in as few passes as the room allows, and calls count_range(values, range) on each range's
+// values in turn until one answers other than false. Nothing when one range alone outgrows the
+// room. counts and heads hold split.count entries each.
 template <typename VisitBlocks, typename CountRange>
 std::optional<bool> gather_by_range(VisitBlocks visit_blocks, const DrawBlocks& blocks,
-                                    const RangeSplit& split, const RangeSpan& wanted,
-                                    std::uint32_t* counts, std::uint32_t** heads,
-                                    std::span<std::uint32_t> room, CountRange count_range) {
-  const auto range_of = [first = split.first, shift = split.shift](std::uint32_t value) {
-    return (value - first) >> shift;
-  };
+                                    const RangeSplit& split, std::uint32_t* counts,
+                                    std::uint32_t** heads, std::span<std::uint32_t> room,
+                                    CountRange count_range) {
   std::fill_n(counts, split.count, 0U);
   visit_blocks([&](const std::uint32_t* begin, const std::uint32_t* end) {
-    std::for_each(begin, end, [&](std::uint32_t value) { ++counts[range_of(value)]; });
+    count_by_range(begin, end, split, counts);
   });
-  for (std::uint32_t first = wanted.from; first < wanted.to;) {
-    // The pass takes ranges first .. last-1, as many as the room holds.
-    std::uint32_t last = first;
-    std::size_t taken = 0;
-    while (last < wanted.to && taken + counts[last] <= room.size()) {
-      heads[last] = room.data() + taken;
-      taken += counts[last];
-      ++last;
-    }
+  for (std::uint32_t first = 0; first < split.count;) {
+    const std::uint32_t last = pass_end(first, split.count, counts, room.size());
     if (last == first) {
       return std::nullopt;
     }
-    const auto gather = [&](std::uint32_t value) { *heads[range_of(value)]++ = value; };
-    if (first == 0 && last == split.count) {
-      visit_blocks([&](const std::uint32_t* begin, const std::uint32_t* end) {
-        std::for_each(begin, end, gather);
-      });
-    } else {
-      const std::uint32_t low = split.first + (first << split.shift);
-      // Some range lies outside the pass, so the pass is narrower than 2^32 values.
-      const std::uint32_t width = (last - first) << split.shift;
-      visit_blocks([&](const std::uint32_t* begin, const std::uint32_t* end) {
-        scatter_within(blocks, begin, end, low, width, gather);
-      });
-    }
+    gather_pass(visit_blocks, blocks, split, first, last, counts, heads, room.data());
     for (std::uint32_t range = first; range < last; ++range) {
-      std::uint32_t* const begin = range == first ? room.data() : heads[range - 1];
-      const std::optional<bool> counted = count_range(begin, heads[range], range);
-      if (counted != false) {
+      const RangeValues values{gathered_range(first, range, room.data(), heads), {}};
+      if (const std::optional<bool> counted = count_range(values, range); counted != false) {
         return counted;
       }
     }
@@ -129,42 +177,64 @@ std::optional<bool> gather_by_range(VisitBlocks visit_blocks, const DrawBlocks& 
   return false;
 }
 
-// Whether some value among [begin, end), all within one range from `first_value` on, occurs z
+// Whether some value among `values`, all within one range from `first_value` on, occurs z
 // times.
-bool range_hits(const std::uint32_t* begin, const std::uint32_t* end, std::uint32_t first_value,
+bool range_hits(const RangeValues& values, std::uint32_t first_value,
                 DirectTally<std::uint32_t>& tally) {
   tally.next_trial();
-  return std::any_of(begin, end,
-                     [&](std::uint32_t value) { return tally.add(value - first_value); });
+  bool hit = false;
+  visit_parts(values, [&](const std::uint32_t* begin, const std::uint32_t* end) {
+    hit = hit || std::any_of(begin, end,
+                             [&](std::uint32_t value) { return tally.add(value - first_value); });
+  });
+  return hit;
 }
 
-// Whether some value among [begin, end), all within one coarse range from `first_value` on,
-// occurs z times, found from its repeats: z equal values make z-1 repeats of one value, each a
-// value whose bit in `seen` (one per value of the range, all clear) was set before. The repeats
-// are sorted and scanned; nothing when there are more than `most_repeats` of them (a crowded
-// range, which the fine tallies count faster). `seen` is left clear, `repeats` holds
-// most_repeats + 1 entries.
-std::optional<bool> repeats_hit(const std::uint32_t* begin, const std::uint32_t* end,
-                                std::uint32_t first_value, std::uint32_t z,
-                                std::span<std::uint64_t> seen, std::uint32_t* repeats,
-                                std::size_t most_repeats) {
-  std::size_t found = 0;
-  const std::uint32_t* value = begin;
-  for (; value != end && found <= most_repeats; ++value) {
-    const std::uint32_t offset = *value - first_value;
+// Sets the bit in `seen` of each value of [begin, end) from `first_value` on, and appends each
+// value whose bit was set before to repeats[found ..], stopping once found passes most_repeats.
+// Returns where it stopped.
+const std::uint32_t* mark_seen(const std::uint32_t* begin, const std::uint32_t* end,
+                               std::uint32_t first_value, std::span<std::uint64_t> seen,
+                               std::uint32_t* repeats, std::size_t& found,
+                               std::size_t most_repeats) {
+  for (; begin != end && found <= most_repeats; ++begin) {
+    const std::uint32_t offset = *begin - first_value;
     const std::uint64_t bit = std::uint64_t{1} << (offset % 64);
     std::uint64_t& word = seen[offset / 64];
-    repeats[found] = *value;
+    repeats[found] = *begin;
     found += (word & bit) != 0 ? 1 : 0;
     word |= bit;
   }
+  return begin;
+}
+
+// Whether some value among `values`, all within one coarse range from `first_value` on, occurs
+// z times, found from its repeats: z equal values make z-1 repeats of one value, each a value
+// whose bit in `seen` (one per value of the range, all clear) was set before. The repeats are
+// sorted and scanned; nothing when there are more than `most_repeats` of them (a crowded range,
+// which the fine tallies count faster). `seen` is left clear, `repeats` holds most_repeats + 1
+// entries.
+std::optional<bool> repeats_hit(const RangeValues& values, std::uint32_t first_value,
+                                std::uint32_t z, std::span<std::uint64_t> seen,
+                                std::uint32_t* repeats, std::size_t most_repeats) {
+  std::size_t found = 0;
+  const std::uint32_t* stops[2];
+  std::size_t looked = 0;
+  for (int part = 0; part < 2; ++part) {
+    const std::uint32_t* const begin = values.parts[part].data();
+    stops[part] = mark_seen(begin, begin + values.parts[part].size(), first_value, seen, repeats,
+                            found, most_repeats);
+    looked += static_cast<std::size_t>(stops[part] - begin);
+  }
   // A word per value looked at, or the whole table when that is fewer stores than a quarter of
   // them: a plain fill runs about four times as fast as stores the values scatter.
-  if (static_cast<std::size_t>(value - begin) >= seen.size() / 4) {
+  if (looked >= seen.size() / 4) {
     std::fill(seen.begin(), seen.end(), std::uint64_t{0});
   } else {
-    std::for_each(begin, value,
-                  [&](std::uint32_t seen_value) { seen[(seen_value - first_value) / 64] = 0; });
+    for (int part = 0; part < 2; ++part) {
+      std::for_each(values.parts[part].data(), stops[part],
+                    [&](std::uint32_t seen_value) { seen[(seen_value - first_value) / 64] = 0; });
+    }
   }
   if (found > most_repeats) {
     return std::nullopt;
@@ -179,6 +249,119 @@ std::optional<bool> repeats_hit(const std::uint32_t* begin, const std::uint32_t*
 }
 
 }  // namespace
+
+// The passes of a replayed trial, alone or shared by a pair; a friend of the scratch and the pair.
+struct ReplayPasses {
+  // Whether some value among `values`, all of coarse range `range` of `coarse`, occurs z times:
+  // from its repeats, or, when the range is crowded, by gathering it again by fine range;
+  // nothing when one fine range alone outgrows the fine room.
+  static std::optional<bool> coarse_range_hits(const RangeValues& values, const RangeSplit& coarse,
+                                               std::uint32_t range, std::uint32_t z,
+                                               ReplayScratch& scratch) {
+    const RangeSplit fine = fine_ranges(coarse, range);
+    const std::size_t size = values.parts[0].size() + values.parts[1].size();
+    const std::size_t most_repeats =
+        std::min<std::size_t>(ReplayScratch::kFineEntries - 1, size / 16 + 64);
+    if (const std::optional<bool> hit =
+            repeats_hit(values, fine.first, z, {scratch.seen_.data(), scratch.seen_.size()},
+                        scratch.fine_.data(), most_repeats)) {
+      return hit;
+    }
+    const auto each_part = [&](auto visit) { visit_parts(values, visit); };
+    const auto count_fine = [&](const RangeValues& fine_values,
+                                std::uint32_t fine_range) -> std::optional<bool> {
+      return range_hits(fine_values, fine.first + (fine_range << fine.shift), scratch.tally_);
+    };
+    const std::optional<bool> counted =
+        gather_by_range(each_part, scratch.blocks_, fine, scratch.fine_counts_, scratch.fine_heads_,
+                        {scratch.fine_.data(), ReplayScratch::kFineEntries}, count_fine);
+    if (counted) {
+      return counted;
+    }
+    // One fine range alone outgrows the fine room: count each straight from the coarse range.
+    for (std::uint32_t fine_range = 0; fine_range < fine.count; ++fine_range) {
+      const std::uint32_t first_value = fine.first + (fine_range << fine.shift);
+      scratch.tally_.next_trial();
+      bool hit = false;
+      each_part([&](const std::uint32_t* begin, const std::uint32_t* end) {
+        for (const std::uint32_t* value = begin; value != end && !hit; ++value) {
+          hit = (*value - fine.first) >> fine.shift == fine_range &&
+                scratch.tally_.add(*value - first_value);
+        }
+      });
+      if (hit) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  static std::optional<bool> prefix_hits(std::uint64_t state, const TrialPlan& plan,
+                                         std::uint32_t length, ReplayScratch& scratch) {
+    const RangeSplit coarse = coarse_ranges(plan.values, length);
+    const auto draws = [&](auto visit) {
+      for_each_draw_block(scratch.blocks_, state, length, visit);
+    };
+    return gather_by_range(draws, scratch.blocks_, coarse, scratch.counts_.data(),
+                           scratch.heads_.data(), scratch.room_,
+                           [&](const RangeValues& values, std::uint32_t range) {
+                             return coarse_range_hits(values, coarse, range, plan.z, scratch);
+                           });
+  }
+
+  // Side `side`'s part of a pair's look at the first `length` draws: it draws the first half of
+  // them (side 0) or the rest (side 1). Every step that one side takes the other takes too, and
+  // both meet at the same barriers, so both end together with the same answer.
+  static std::optional<bool> pair_prefix_hits(ReplayPair& pair, std::uint32_t side,
+                                              std::uint64_t state, const TrialPlan& plan,
+                                              std::uint32_t length) {
+    ReplayScratch& own = *pair.scratches_[side];
+    const ReplayScratch& other = *pair.scratches_[1 - side];
+    const RangeSplit coarse = coarse_ranges(plan.values, length);
+    const std::uint32_t half = length / 2;
+    const std::uint64_t start = side == 0 ? state : apply_map(steps_map(half), state);
+    const std::uint32_t drawn = side == 0 ? half : length - half;
+    const auto draws = [&](auto visit) { for_each_draw_block(own.blocks_, start, drawn, visit); };
+    std::uint32_t* const counts = own.counts_.data();
+    std::fill_n(counts, coarse.count, 0U);
+    draws([&](const std::uint32_t* begin, const std::uint32_t* end) {
+      count_by_range(begin, end, coarse, counts);
+    });
+    pair.barrier_.arrive_and_wait();
+    for (std::uint32_t first = 0; first < coarse.count;) {
+      // Both sides find the same end: as many ranges as both rooms hold.
+      const std::uint32_t last =
+          std::min(pass_end(first, coarse.count, counts, own.room_.size()),
+                   pass_end(first, coarse.count, other.counts_.data(), other.room_.size()));
+      if (last == first) {
+        return std::nullopt;
+      }
+      gather_pass(draws, own.blocks_, coarse, first, last, counts, own.heads_.data(),
+                  own.room_.data());
+      pair.barrier_.arrive_and_wait();
+      const std::uint32_t middle = first + (last - first) / 2;
+      std::optional<bool> verdict = false;
+      for (std::uint32_t range = side == 0 ? first : middle;
+           range < (side == 0 ? middle : last) && verdict == false; ++range) {
+        const RangeValues values{
+            gathered_range(first, range, own.room_.data(), own.heads_.data()),
+            gathered_range(first, range, other.room_.data(), other.heads_.data())};
+        verdict = coarse_range_hits(values, coarse, range, plan.z, own);
+      }
+      pair.verdicts_[side] = verdict;
+      pair.barrier_.arrive_and_wait();
+      const std::optional<bool> other_verdict = pair.verdicts_[1 - side];
+      if (verdict == true || other_verdict == true) {
+        return true;
+      }
+      if (!verdict || !other_verdict) {
+        return std::nullopt;
+      }
+      first = last;
+    }
+    return false;
+  }
+};
 
 ReplayScratch::ReplayScratch(EngineResources& resources, const TrialPlan& plan,
                              std::uint32_t entries, DrawStepping stepping)
@@ -210,76 +393,30 @@ std::uint32_t ReplayScratch::entries_for(const TrialPlan& plan, std::size_t byte
       std::min<std::size_t>({plan.k, kMostEntries, std::max(fits, kLeastEntries)}));
 }
 
-ValueSlice value_slice(const TrialPlan& plan, std::uint32_t index, std::uint32_t slices) {
-  const auto bound = [&](std::uint32_t at) {
-    return static_cast<std::uint32_t>(std::uint64_t{plan.values} * at / slices);
-  };
-  return {bound(index), bound(index + 1)};
-}
-
-std::optional<bool> replayed_prefix_hits(std::uint64_t state, const TrialPlan& plan,
-                                         std::uint32_t length, const ValueSlice& slice,
-                                         ReplayScratch& scratch) {
-  const RangeSplit coarse = coarse_ranges(plan.values, length);
-  const auto draws = [&](auto visit) {
-    for_each_draw_block(scratch.blocks_, state, length, visit);
-  };
-  const auto count_coarse = [&](const std::uint32_t* begin, const std::uint32_t* end,
-                                std::uint32_t range) -> std::optional<bool> {
-    const RangeSplit fine = fine_ranges(coarse, range);
-    const std::size_t most_repeats = std::min<std::size_t>(
-        ReplayScratch::kFineEntries - 1, static_cast<std::size_t>(end - begin) / 16 + 64);
-    if (const std::optional<bool> hit = repeats_hit(begin, end, fine.first, plan.z,
-                                                    {scratch.seen_.data(), scratch.seen_.size()},
-                                                    scratch.fine_.data(), most_repeats)) {
-      return hit;
+// Looks at the first_prefix draws, then at twice as many, up to K, until look(length) answers
+// other than false.
+template <typename Look>
+std::optional<bool> look_at_prefixes(const TrialPlan& plan, Look look) {
+  for (std::uint32_t length = plan.first_prefix;; length = std::min(plan.k, 2 * length)) {
+    const std::optional<bool> hits = look(length);
+    if (hits != false || length == plan.k) {
+      return hits;
     }
-    const auto values = [&](auto visit) { visit(begin, end); };
-    const auto count_fine = [&](const std::uint32_t* fine_begin, const std::uint32_t* fine_end,
-                                std::uint32_t fine_range) -> std::optional<bool> {
-      return range_hits(fine_begin, fine_end, fine.first + (fine_range << fine.shift),
-                        scratch.tally_);
-    };
-    const std::optional<bool> counted = gather_by_range(
-        values, scratch.blocks_, fine, {0, fine.count}, scratch.fine_counts_, scratch.fine_heads_,
-        {scratch.fine_.data(), ReplayScratch::kFineEntries}, count_fine);
-    if (counted) {
-      return counted;
-    }
-    // One fine range alone outgrows the fine room: count each straight from the coarse range.
-    for (std::uint32_t fine_range = 0; fine_range < fine.count; ++fine_range) {
-      const std::uint32_t first_value = fine.first + (fine_range << fine.shift);
-      scratch.tally_.next_trial();
-      for (const std::uint32_t* value = begin; value != end; ++value) {
-        if ((*value - fine.first) >> fine.shift == fine_range &&
-            scratch.tally_.add(*value - first_value)) {
-          return true;
-        }
-      }
-    }
-    return false;
-  };
-  return gather_by_range(draws, scratch.blocks_, coarse, ranges_of(coarse, slice),
-                         scratch.counts_.data(), scratch.heads_.data(), scratch.room_,
-                         count_coarse);
+  }
 }
 
 std::optional<bool> replayed_trial_hits(std::uint64_t state, const TrialPlan& plan,
                                         ReplayScratch& scratch) {
-  return replayed_trial_hits(state, plan, {0, plan.values}, scratch);
+  return look_at_prefixes(plan, [&](std::uint32_t length) {
+    return ReplayPasses::prefix_hits(state, plan, length, scratch);
+  });
 }
 
-std::optional<bool> replayed_trial_hits(std::uint64_t state, const TrialPlan& plan,
-                                        const ValueSlice& slice, ReplayScratch& scratch) {
-  for (std::uint32_t length = plan.first_prefix;; length = std::min(plan.k, 2 * length)) {
-    const std::optional<bool> hits = replayed_prefix_hits(state, plan, length, slice, scratch);
-    if (hits != false) {
-      return hits;
-    }
-    if (length == plan.k) {
-      return false;
-    }
-  }
+std::optional<bool> ReplayPair::trial_hits(std::uint32_t side, std::uint64_t state,
+                                           const TrialPlan& plan) {
+  return look_at_prefixes(plan, [&](std::uint32_t length) {
+    return ReplayPasses::pair_prefix_hits(*this, side, state, plan, length);
+  });
 }
 
 }  // namespace coincidenze

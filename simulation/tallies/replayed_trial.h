@@ -13,6 +13,9 @@
 //
 // A trial looks first at its plan's first_prefix draws, then at twice as many, up to K: a hit
 // among the first draws is a hit of the trial, and most trials stop at the first look.
+//
+// One trial may be counted by two threads as a pair (ReplayPair): each draws half of every
+// pass's draws into a room of its own, and each looks at half of the pass's ranges in both rooms.
 #pragma once
 
 #include <cstddef>
@@ -22,17 +25,13 @@
 
 #include "simulation/core/draw_blocks.h"
 #include "simulation/core/engine_resources.h"
+#include "simulation/core/pair_barrier.h"
 #include "simulation/core/trial_plan.h"
 #include "simulation/tallies/direct_tally.h"
 
 namespace coincidenze {
 
-// The values first .. end-1, a part of 0 .. |N|-1 that one thread looks at; threads that share a
-// trial's values among them hit exactly when the trial does, since equal values share a slice.
-struct ValueSlice {
-  std::uint32_t first;
-  std::uint32_t end;
-};
+struct ReplayPasses;
 
 // What a replayed trial works in: the coarse ranges' counts and write heads, the room its draws
 // are gathered in, one coarse range's seen bits and repeats (or its fine ranges), and the tally of
@@ -72,8 +71,7 @@ class ReplayScratch {
   static constexpr std::uint32_t kFineEntries = 2 * kDrawsPerRange;
 
  private:
-  friend std::optional<bool> replayed_prefix_hits(std::uint64_t, const TrialPlan&, std::uint32_t,
-                                                  const ValueSlice&, ReplayScratch&);
+  friend struct ReplayPasses;
   BudgetedArray<std::uint32_t> counts_;    // the draws in each range
   BudgetedArray<std::uint32_t*> heads_;    // the next place to fill in each range
   BudgetedArray<std::uint32_t> gathered_;  // the room, unless the caller lends one
@@ -86,20 +84,32 @@ class ReplayScratch {
   DrawBlocks blocks_;
 };
 
-// Slice `index` of `slices` (>= 1) nearly equal ones of the plan's values.
-ValueSlice value_slice(const TrialPlan& plan, std::uint32_t index, std::uint32_t slices);
-
-// Whether some value of `slice` occurs z times among the first `length` draws of the trial that
-// starts from `state`; nothing when one value range alone outgrows the scratch (the caller must
-// then count the trial another way).
-std::optional<bool> replayed_prefix_hits(std::uint64_t state, const TrialPlan& plan,
-                                         std::uint32_t length, const ValueSlice& slice,
-                                         ReplayScratch& scratch);
-
-// The same among all K draws, looking at longer and longer prefixes; by default over all values.
+// Whether some value occurs z times among all K draws of the trial that starts from `state`,
+// looking at longer and longer prefixes; nothing when one value range alone outgrows the
+// scratch's room (the caller must then count the trial another way).
 std::optional<bool> replayed_trial_hits(std::uint64_t state, const TrialPlan& plan,
                                         ReplayScratch& scratch);
-std::optional<bool> replayed_trial_hits(std::uint64_t state, const TrialPlan& plan,
-                                        const ValueSlice& slice, ReplayScratch& scratch);
+
+// Two threads that replay one trial together. Each draws one half of the trial's draws and
+// gathers them by value range in a room of its own; the two meet after each pass, and each then
+// looks at half of the pass's ranges, reading both rooms. A pass thus costs either thread half
+// the draws, where sharing out the trial's values would have each draw them all.
+class ReplayPair {
+ public:
+  // The two scratches (made for the same plan, with rooms of any size) stay the pair's while it
+  // lives.
+  ReplayPair(ReplayScratch& lower, ReplayScratch& upper) : scratches_{&lower, &upper} {}
+
+  // Side 0's or side 1's part in counting the trial that starts from `state`: the two sides run
+  // at the same time on two threads, each calling this once with the same state, and both
+  // return the same answer, as replayed_trial_hits would give it.
+  std::optional<bool> trial_hits(std::uint32_t side, std::uint64_t state, const TrialPlan& plan);
+
+ private:
+  friend struct ReplayPasses;
+  ReplayScratch* scratches_[2];
+  PairBarrier barrier_;
+  std::optional<bool> verdicts_[2];  // each side's answer on its ranges of the pass just looked at
+};
 
 }  // namespace coincidenze

@@ -228,14 +228,14 @@ TEST(CountHits, MatchesTheSortingLoopOnLongTrials) {
   // Trials that draw hundreds of thousands of distinct values before a hit, if any: they are
   // replayed in passes, from a first prefix up to all K draws, or tallied a block of draws at a
   // time; the blocks come from vector lanes or, on a processor without AVX-512, scalar chains.
-  // One trial alone is shared between two threads.
+  // One trial alone is counted by two threads as a pair.
   const std::vector<RunShape> shapes = {
       {3, 2147483647, 400'000, 3},  // about 2.7 million draws to a triple: rarely a hit
       {4, 1 << 30, 300'000, 2},     // a pair within about 41,000 draws
       {40, 1 << 30, 40'000, 2},     // about half the trials find a pair, the tally grown 4 times
       {2, 2147483647, 600'000, 5},  // no hit, every prefix looked at
       {3, -2147483647 - 1, 500'000, 3},
-      {1, 2147483647, 900'000, 3},  // one trial: its values shared by two threads
+      {1, 2147483647, 900'000, 3},  // one trial, counted by two threads as a pair
       {30, 3, 2000, 680},           // the packed tally, a block of draws at a time
   };
   for (const RunShape& shape : shapes) {
@@ -328,6 +328,21 @@ TEST(CountHits, ReportsOneThreadWhenNoThreadMayStart) {
       EXPECT_EQ(count.hits, expected) << at;
       EXPECT_EQ(count.threads, 1U) << at;
       EXPECT_EQ(gate.asked(), 1) << at;  // the first refusal ends the starts
+    }
+  }
+}
+
+TEST(CountHits, CountsALoneTrialOnOneThreadWhenItsHelperIsRefused) {
+  // A trial that two threads would count as a pair, with and without a hit.
+  for (const RunShape& shape :
+       {RunShape{1, 2147483647, 900'000, 3}, RunShape{1, 1 << 24, 900'000, 3}}) {
+    for (const std::uint32_t seed : {1U, 2U}) {
+      RefuseThreads gate;
+      const HitCount count = engine_count(
+          seed, shape,
+          {.threads = 2, .draws_per_thread = 1, .path = EnginePath::replayed, .gate = &gate});
+      EXPECT_EQ(count.hits, hits_by_sorting(seed, shape)) << describe(seed, shape);
+      EXPECT_EQ(gate.asked(), 1) << describe(seed, shape);
     }
   }
 }

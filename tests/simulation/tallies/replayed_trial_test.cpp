@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "support/sorting_oracle.h"
@@ -12,8 +13,24 @@ namespace {
 
 EngineResources unlimited() { return {MemoryBudget(SIZE_MAX), &grant_everything}; }
 
-// A trial replayed with all its values at once or shared among slices (the trial hits when some
-// slice does), its draws gathered in one pass or in several, must find what sorting it finds.
+// The trial as two threads count it together, each with a room of `entries` draws.
+std::optional<bool> pair_hits(std::uint32_t seed, const TrialPlan& plan, std::uint32_t entries,
+                              DrawStepping stepping) {
+  EngineResources resources = unlimited();
+  ReplayScratch lower(resources, plan, entries, stepping);
+  ReplayScratch upper(resources, plan, entries, stepping);
+  EXPECT_TRUE(lower.made() && upper.made());
+  ReplayPair pair(lower, upper);
+  std::optional<bool> upper_hits;
+  std::thread helper([&] { upper_hits = pair.trial_hits(1, seed, plan); });
+  const std::optional<bool> lower_hits = pair.trial_hits(0, seed, plan);
+  helper.join();
+  EXPECT_EQ(lower_hits, upper_hits) << "the two sides of a pair disagree";
+  return lower_hits;
+}
+
+// A trial replayed by one thread or by a pair of threads, its draws gathered in one pass or in
+// several, must find what sorting it finds.
 TEST(ReplayedTrial, FindsWhatSortingTheWholeTrialFinds) {
   struct Case {
     RunShape shape;
@@ -27,6 +44,8 @@ TEST(ReplayedTrial, FindsWhatSortingTheWholeTrialFinds) {
       {{1, 1 << 26, 300'000, 3}, true},
       {{1, 3'000'000, 60'000, 3}, true},
       {{1, 100'000, 150'000, 4}, true},
+      // Z reached within the first prefixes: a pair stops together at the first hit.
+      {{1, 1'000'000, 300'001, 2}, true},
       // About 100,000 draws of each value, more than the fine room holds: each fine range is
       // then counted straight from its coarse range.
       {{1, 4, 400'000, 100'010}, false},
@@ -49,21 +68,40 @@ TEST(ReplayedTrial, FindsWhatSortingTheWholeTrialFinds) {
           EngineResources resources = unlimited();
           ReplayScratch scratch(resources, plan, entries, stepping);
           ASSERT_TRUE(scratch.made());
-          for (const std::uint32_t slices : {1U, 2U, 3U}) {
-            bool hits = false;
-            for (std::uint32_t slice = 0; slice < slices; ++slice) {
-              const std::optional<bool> found =
-                  replayed_trial_hits(seed, plan, value_slice(plan, slice, slices), scratch);
-              ASSERT_TRUE(found.has_value()) << describe(seed, shape) << " slice " << slice;
-              hits = hits || *found;
-            }
-            EXPECT_EQ(hits, expected)
-                << describe(seed, shape) << " entries " << entries << " slices " << slices;
-          }
+          EXPECT_EQ(replayed_trial_hits(seed, plan, scratch), expected)
+              << describe(seed, shape) << " entries " << entries << " alone";
+          EXPECT_EQ(pair_hits(seed, plan, entries, stepping), expected)
+              << describe(seed, shape) << " entries " << entries << " as a pair";
         }
       }
     }
   }
+}
+
+// In short trials every draw counts: a draw lost or repeated where a pair's halves meet, or at
+// a prefix's end, changes the answer of some of these seeds.
+TEST(ReplayedTrial, CountsEveryDrawOfShortTrials) {
+  const std::vector<RunShape> shapes = {{1, 365, 40, 3}, {1, 50, 15, 2}, {1, 7, 23, 5}};
+  for (const RunShape& shape : shapes) {
+    const TrialPlan plan = make_plan(shape);
+    for (std::uint32_t seed = 1; seed <= 200; ++seed) {
+      const bool expected = hits_by_sorting(seed, shape) == 1;
+      EngineResources resources = unlimited();
+      ReplayScratch scratch(resources, plan, plan.k, DrawStepping::chains);
+      EXPECT_EQ(replayed_trial_hits(seed, plan, scratch), expected) << describe(seed, shape);
+      EXPECT_EQ(pair_hits(seed, plan, plan.k, DrawStepping::chains), expected)
+          << describe(seed, shape) << " as a pair";
+    }
+  }
+}
+
+// A pair whose rooms cannot hold one range between them answers nothing, on both sides, rather
+// than a count.
+TEST(ReplayPair, AnswersNothingWhenOneRangeOutgrowsTheRooms) {
+  // Two values, about 75,000 draws of each on each side, against rooms of 65,536 entries.
+  const RunShape shape{1, 2, 300'000, 300'000};
+  EXPECT_EQ(pair_hits(1, make_plan(shape), std::uint32_t{1} << 16, DrawStepping::chains),
+            std::nullopt);
 }
 
 TEST(ReplayedTrial, GathersInALentRoom) {
@@ -75,21 +113,6 @@ TEST(ReplayedTrial, GathersInALentRoom) {
     ReplayScratch scratch(resources, plan, room, DrawStepping::chains);
     EXPECT_EQ(replayed_trial_hits(seed, plan, scratch), hits_by_sorting(seed, shape) == 1)
         << describe(seed, shape);
-  }
-}
-
-TEST(ValueSlice, SharesTheValuesOutWithoutGapOrOverlap) {
-  for (const std::int32_t n : {2, 3, 365, 2147483647, kMinInt}) {
-    const TrialPlan plan = make_plan({1, n, 3, 2});
-    for (const std::uint32_t slices : {1U, 2U, 3U, 7U}) {
-      std::uint32_t next = 0;
-      for (std::uint32_t index = 0; index < slices; ++index) {
-        const ValueSlice slice = value_slice(plan, index, slices);
-        EXPECT_EQ(slice.first, next) << "N " << n << " slices " << slices;
-        next = slice.end;
-      }
-      EXPECT_EQ(next, plan.values) << "N " << n << " slices " << slices;
-    }
   }
 }
 
