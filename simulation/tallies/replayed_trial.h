@@ -57,7 +57,8 @@ class ReplayScratch {
   // The most draws a scratch gathers at once: 8 MiB of them. A pass that gathers a part of a
   // trial's values passes over the rest at little more than the cost of drawing them, while
   // memory costs most when first touched; here two threads sharing a trial of 20,000,000 draws
-  // were done soonest with rooms of 2^21 entries, against 2^20, 2^22 and 2^23.
+  // were done soonest with rooms of 2^21 entries, against 2^22 and 2^23 (and as soon with 2^20
+  // once they shared it as a pair).
   static constexpr std::uint32_t kMostEntries = std::uint32_t{1} << 21;
   static constexpr std::uint32_t kMostRanges = std::uint32_t{1} << 16;
   // Draws per coarse range the first pass aims at: 128 KiB of them, gathered again in L2.
