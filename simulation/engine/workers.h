@@ -104,9 +104,9 @@ class ReplayWorker {
   // draws; or here alone when the helper cannot start.
   std::optional<bool> shared_trial_hits(std::uint64_t start, EngineResources& resources) {
     ReplayPair pair(scratch_, *helper_scratch_);
-    auto count_upper = [&] { pair.trial_hits(1, start, plan_); };
+    auto second_side = [&] { pair.trial_hits(1, start, plan_); };
     HelperThread helper;
-    if (!start_thread(resources, helper, &count_upper)) {
+    if (!start_thread(resources, helper, &second_side)) {
       return replayed_trial_hits(start, plan_, scratch_);
     }
     return pair.trial_hits(0, start, plan_);

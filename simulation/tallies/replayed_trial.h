@@ -103,7 +103,8 @@ class ReplayPair {
 
   // Side 0's or side 1's part in counting the trial that starts from `state`: the two sides run
   // at the same time on two threads, each calling this once with the same state, and both
-  // return the same answer, as replayed_trial_hits would give it.
+  // return the same answer: whether the trial hits, or nothing when one value range outgrows
+  // what the two rooms hold of it.
   std::optional<bool> trial_hits(std::uint32_t side, std::uint64_t state, const TrialPlan& plan);
 
  private:
