@@ -1,11 +1,7 @@
 #include "console/console_input.h"
 
-#include <string>
-
 namespace coincidenze {
 namespace {
-
-using Traits = std::streambuf::traits_type;
 
 // The value of the byte as a digit of the base (8, 10 or 16), or -1.
 int digit_value(int byte, int base) {
@@ -20,42 +16,42 @@ int digit_value(int byte, int base) {
   return value < base ? value : -1;
 }
 
-// Consumes blanks and returns the first other byte, unread, or eof.
-int skip_blanks(std::streambuf& bytes) {
-  int byte = bytes.sgetc();
-  while (!Traits::eq_int_type(byte, Traits::eof()) && is_blank(byte)) {
-    byte = bytes.snextc();
+// Consumes blanks and returns the first other byte, unread, or ByteReader::kEnd.
+int skip_blanks(ByteReader& bytes) {
+  int byte = bytes.peek();
+  while (byte != ByteReader::kEnd && is_blank(byte)) {
+    byte = bytes.skip_to_next();
   }
   return byte;
 }
 
 // Consumes the digits of the base starting with `byte`, accumulating modulo 2^32.
-std::uint32_t accumulate_digits(std::streambuf& bytes, int byte, int base) {
+std::uint32_t accumulate_digits(ByteReader& bytes, int byte, int base) {
   std::uint32_t value = 0;
   for (int digit = digit_value(byte, base); digit >= 0; digit = digit_value(byte, base)) {
     value = value * static_cast<std::uint32_t>(base) + static_cast<std::uint32_t>(digit);
-    byte = bytes.snextc();
+    byte = bytes.skip_to_next();
   }
   return value;
 }
 
 }  // namespace
 
-NumberRead read_number(std::streambuf& bytes) {
+NumberRead read_number(ByteReader& bytes) {
   constexpr NumberRead kMalformed{ReadStatus::malformed, 0};
   int byte = skip_blanks(bytes);
-  if (Traits::eq_int_type(byte, Traits::eof())) {
+  if (byte == ByteReader::kEnd) {
     return {ReadStatus::input_ended, 0};
   }
   const bool negative = byte == '-';
   if (byte == '+' || byte == '-') {
-    byte = bytes.snextc();
+    byte = bytes.skip_to_next();
   }
   int base = 10;
   if (byte == '0') {
-    byte = bytes.snextc();
+    byte = bytes.skip_to_next();
     if (byte == 'x' || byte == 'X') {
-      byte = bytes.snextc();
+      byte = bytes.skip_to_next();
       base = 16;
       if (digit_value(byte, base) < 0) {
         return kMalformed;
@@ -75,11 +71,11 @@ NumberRead read_number(std::streambuf& bytes) {
   return {ReadStatus::number, static_cast<std::int32_t>(value)};
 }
 
-bool take_nonblank_byte(std::streambuf& bytes) {
-  if (Traits::eq_int_type(skip_blanks(bytes), Traits::eof())) {
+bool take_nonblank_byte(ByteReader& bytes) {
+  if (skip_blanks(bytes) == ByteReader::kEnd) {
     return false;
   }
-  bytes.sbumpc();
+  bytes.take();
   return true;
 }
 

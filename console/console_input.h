@@ -10,13 +10,14 @@
 #pragma once
 
 #include <cstdint>
-#include <streambuf>
+
+#include "console/byte_reader.h"
 
 namespace coincidenze {
 
 // Standard input as the dialogue reads it.
 struct ConsoleInput {
-  std::streambuf* bytes;
+  ByteReader* bytes;
   bool failed = false;  // once a read fails, every later read returns at once
 };
 
@@ -35,9 +36,9 @@ struct NumberRead {
 constexpr bool is_blank(int byte) { return byte == ' ' || (byte >= '\t' && byte <= '\r'); }
 
 // Reads one number, consuming its blanks, sign and digits and nothing after them.
-NumberRead read_number(std::streambuf& bytes);
+NumberRead read_number(ByteReader& bytes);
 
 // Skips blanks and consumes one non-blank byte; false when the input ended first.
-bool take_nonblank_byte(std::streambuf& bytes);
+bool take_nonblank_byte(ByteReader& bytes);
 
 }  // namespace coincidenze

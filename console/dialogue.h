@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <streambuf>
 
 #include "console/console_input.h"
 #include "console/console_output.h"

@@ -17,7 +17,7 @@ constexpr std::string_view kOutputLost = "coincidenze: impossibile scrivere sull
 
 int main() {
   using namespace coincidenze;
-  TextInput input(read_input_bytes, kTextLinesEndWithCrLf);
+  ByteReader input(text_source(read_input_bytes, kTextLinesEndWithCrLf));
   Console console{
       .input = {.bytes = &input},
       .output = {.sink = text_sink(write_output_bytes, kTextLinesEndWithCrLf),

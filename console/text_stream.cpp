@@ -18,24 +18,26 @@ std::pair<std::size_t, bool> apply_crlf_input(char* bytes, std::size_t size) {
 
 }  // namespace
 
-TextInput::int_type TextInput::underflow() {
-  while (!ended_) {
-    std::size_t got = source_(bytes_.data(), bytes_.size());
-    if (got == 0) {
-      ended_ = true;
-      break;
-    }
-    if (crlf_) {
-      const auto [kept, met_end_of_text] = apply_crlf_input(bytes_.data(), got);
-      got = kept;
-      ended_ = met_end_of_text;
-    }
-    if (got > 0) {
-      setg(bytes_.data(), bytes_.data(), bytes_.data() + got);
-      return traits_type::to_int_type(bytes_[0]);
-    }
+ByteSource text_source(ByteSource raw, bool crlf_lines) {
+  if (!crlf_lines) {
+    return raw;
   }
-  return traits_type::eof();
+  return [raw = std::move(raw), ended = false](char* bytes, std::size_t size) mutable {
+    while (!ended) {
+      const std::size_t got = raw(bytes, size);
+      if (got == 0) {
+        break;
+      }
+      const auto [kept, met_end_of_text] = apply_crlf_input(bytes, got);
+      ended = met_end_of_text;
+      // A read of nothing but carriage returns is not the end of the input: read on.
+      if (kept > 0) {
+        return kept;
+      }
+    }
+    ended = true;
+    return std::size_t{0};
+  };
 }
 
 ByteSink text_sink(ByteSink raw, bool crlf_lines) {

@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/typed_input.h"
 
 namespace coincidenze {
 namespace {
@@ -15,15 +16,6 @@ struct SyntaxCase {
   std::int32_t value;
   std::string left_unread;
 };
-
-std::string rest_of(std::stringbuf& bytes) {
-  std::string rest;
-  for (int byte = bytes.sbumpc(); byte != std::stringbuf::traits_type::eof();
-       byte = bytes.sbumpc()) {
-    rest.push_back(static_cast<char>(byte));
-  }
-  return rest;
-}
 
 TEST(ReadNumber, FollowsTheIntegerSyntax) {
   constexpr ReadStatus kNumber = ReadStatus::number;
@@ -75,7 +67,7 @@ TEST(ReadNumber, FollowsTheIntegerSyntax) {
       {" \n\t ", kEnded, 0, ""},
   };
   for (const SyntaxCase& c : cases) {
-    std::stringbuf bytes(c.typed);
+    ByteReader bytes(typed_source(c.typed));
     const NumberRead read = read_number(bytes);
     const std::string shown = ::testing::PrintToString(c.typed);
     EXPECT_EQ(read.status, c.status) << shown;
@@ -85,7 +77,7 @@ TEST(ReadNumber, FollowsTheIntegerSyntax) {
 }
 
 TEST(ReadNumber, ReadsFourNumbersTypedOnOneLine) {
-  std::stringbuf bytes("1000 365 23 2\n");
+  ByteReader bytes(typed_source("1000 365 23 2\n"));
   std::vector<std::int32_t> values;
   for (int count = 0; count < 4; ++count) {
     values.push_back(read_number(bytes).value);
@@ -107,7 +99,7 @@ TEST(TakeNonblankByte, SkipsBlanksAndTakesOneByte) {
       {"", false, ""},
   };
   for (const Case& c : cases) {
-    std::stringbuf bytes(c.typed);
+    ByteReader bytes(typed_source(c.typed));
     EXPECT_EQ(take_nonblank_byte(bytes), c.taken) << ::testing::PrintToString(c.typed);
     EXPECT_EQ(rest_of(bytes), c.left_unread) << ::testing::PrintToString(c.typed);
   }

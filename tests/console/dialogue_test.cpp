@@ -4,11 +4,11 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "support/sorting_oracle.h"
+#include "support/typed_input.h"
 
 namespace coincidenze {
 namespace {
@@ -23,7 +23,7 @@ struct Transcript {
 Transcript run_typed(const std::string& typed, std::int64_t clock_seconds, bool terminal = false,
                      const EngineOptions& engine = {.threads = 2, .draws_per_thread = 1}) {
   Transcript transcript;
-  std::stringbuf input(typed);
+  ByteReader input(typed_source(typed));
   Console console{.input = {.bytes = &input},
                   .output = {.sink =
                                  [&transcript](std::string_view bytes) {
@@ -37,8 +37,7 @@ Transcript run_typed(const std::string& typed, std::int64_t clock_seconds, bool 
   for (const std::string& bytes : transcript.writes) {
     transcript.shown += bytes;
   }
-  transcript.unread = input.str().substr(
-      static_cast<std::size_t>(input.pubseekoff(0, std::ios::cur, std::ios::in)));
+  transcript.unread = rest_of(input);
   return transcript;
 }
 

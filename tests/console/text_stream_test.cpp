@@ -6,33 +6,12 @@
 #include <vector>
 
 #include "console/console_input.h"
+#include "support/typed_input.h"
 
 namespace coincidenze {
 namespace {
 
-// A source that hands out the given pieces one read at a time, as a pipe or a console would.
-ByteSource pieces_source(std::vector<std::string> pieces) {
-  return
-      [pieces = std::move(pieces), next = std::size_t{0}](char* bytes, std::size_t size) mutable {
-        if (next == pieces.size()) {
-          return std::size_t{0};
-        }
-        const std::string& piece = pieces[next++];
-        const std::size_t taken = std::min(size, piece.size());
-        piece.copy(bytes, taken);
-        return taken;
-      };
-}
-
-std::string read_everything(TextInput& input) {
-  std::string text;
-  for (int byte = input.sbumpc(); byte != std::char_traits<char>::eof(); byte = input.sbumpc()) {
-    text += static_cast<char>(byte);
-  }
-  return text;
-}
-
-TEST(TextInput, DropsCarriageReturnsAndEndsAtControlZOnlyWhereLinesEndWithCrLf) {
+TEST(TextSource, DropsCarriageReturnsAndEndsAtControlZOnlyWhereLinesEndWithCrLf) {
   struct Case {
     std::vector<std::string> pieces;
     std::string crlf;   // what a CR LF platform reads
@@ -51,18 +30,18 @@ TEST(TextInput, DropsCarriageReturnsAndEndsAtControlZOnlyWhereLinesEndWithCrLf) 
       {{}, "", ""},
   };
   for (const Case& c : cases) {
-    TextInput crlf(pieces_source(c.pieces), true);
-    EXPECT_EQ(read_everything(crlf), c.crlf) << c.plain;
-    TextInput plain(pieces_source(c.pieces), false);
-    EXPECT_EQ(read_everything(plain), c.plain) << c.plain;
+    ByteReader crlf(text_source(pieces_source(c.pieces), true));
+    EXPECT_EQ(rest_of(crlf), c.crlf) << c.plain;
+    ByteReader plain(text_source(pieces_source(c.pieces), false));
+    EXPECT_EQ(rest_of(plain), c.plain) << c.plain;
   }
 }
 
-TEST(TextInput, NumbersReadAcrossPiecesAndStopAtTheEndOfText) {
-  TextInput input(pieces_source({"3", "6\r", "5\r\n2",
-                                 "3\x1A"
-                                 "99"}),
-                  true);
+TEST(TextSource, NumbersReadAcrossPiecesAndStopAtTheEndOfText) {
+  ByteReader input(text_source(pieces_source({"3", "6\r", "5\r\n2",
+                                              "3\x1A"
+                                              "99"}),
+                               true));
   EXPECT_EQ(read_number(input).value, 365);
   EXPECT_EQ(read_number(input).value, 23);
   EXPECT_EQ(read_number(input).status, ReadStatus::input_ended);

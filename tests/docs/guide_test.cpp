@@ -22,6 +22,7 @@
 #include "simulation/arithmetic/jump_ahead.h"
 #include "simulation/reference/random_source.h"
 #include "support/exact_probability.h"
+#include "support/typed_input.h"
 
 namespace coincidenze {
 namespace {
@@ -65,7 +66,7 @@ std::string manual_as_read() {
 // Everything the dialogue writes for the typed input, its clock reading `clock_seconds`.
 std::string replay(const std::string& typed, std::int64_t clock_seconds) {
   std::string shown;
-  std::stringbuf input(typed);
+  ByteReader input(typed_source(typed));
   Console console{.input = {.bytes = &input}, .output = {.sink = [&shown](std::string_view bytes) {
                                                 shown += bytes;
                                                 return true;
@@ -200,7 +201,7 @@ TEST(Guide, NumberExamplesReadAsTheProgramReadsThem) {
   ASSERT_FALSE(rows.empty());
   for (const auto& row : rows) {
     ASSERT_EQ(row.size(), 2U);
-    std::stringbuf typed(code_in(row[0]));
+    ByteReader typed(typed_source(code_in(row[0])));
     std::string numbers;
     NumberRead read = read_number(typed);
     for (; read.status == ReadStatus::number; read = read_number(typed)) {
@@ -253,7 +254,7 @@ TEST(Guide, ExactProbabilitiesAreTheComputedOnes) {
 
 TEST(Guide, StandardErrorIsThatOfTheSessionsTrials) {
   // The session types the number of trials the program starts with.
-  std::stringbuf nothing_typed;
+  ByteReader nothing_typed(typed_source(""));
   Console console{.input = {.bytes = &nothing_typed},
                   .output = {.sink = [](std::string_view) { return true; }}};
   const std::int32_t trials = ask_run_shape(console).trials;

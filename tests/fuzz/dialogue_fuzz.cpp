@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "simulation/engine/hit_engine.h"
 #include "simulation/reference/random_source.h"
 #include "simulation/reference/sorting_loop.h"
+#include "support/typed_input.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ constexpr std::int32_t kMostDraws = 2000;
 constexpr std::int64_t kMostWork = 200'000;
 
 RunShape shape_read_from(const std::string& typed) {
-  std::stringbuf input(typed);
+  ByteReader input(typed_source(typed));
   Console console{.input = {.bytes = &input},
                   .output = {.sink = [](std::string_view) { return true; }}};
   return ask_run_shape(console);
@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const auto seed = static_cast<std::uint32_t>(size * 2654435761U);
   std::string shown;
-  std::stringbuf input(typed);
+  ByteReader input(typed_source(typed));
   Console console{.input = {.bytes = &input}, .output = {.sink = [&shown](std::string_view bytes) {
                                                 shown.append(bytes);
                                                 return true;

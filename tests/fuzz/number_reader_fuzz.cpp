@@ -1,10 +1,11 @@
 // Fuzzes the number reader against a plain model of the integer syntax, written here apart from
 // the reader: an index over the bytes instead of a stream, and the value kept in 64 bits and
 // reduced modulo 2^32 after every digit.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <sstream>
+#include <string>
 #include <string_view>
 
 #include "console/console_input.h"
@@ -71,16 +72,24 @@ ModelRead model_read(std::string_view text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
-  std::stringbuf bytes(text);
+  // One byte a read, so that the bytes fetched tell how far the reader went: all it consumed,
+  // and the one byte after them that it looked at and left unread.
+  std::size_t fetched = 0;
+  coincidenze::ByteReader bytes([&text, &fetched](char* byte, std::size_t) {
+    if (fetched == text.size()) {
+      return std::size_t{0};
+    }
+    *byte = text[fetched++];
+    return std::size_t{1};
+  });
   std::size_t offset = 0;
   // Reads on until a read fails, as the dialogue would, checking each against the model.
   for (bool more = true; more;) {
     const ModelRead expected = model_read(std::string_view(text).substr(offset));
     const coincidenze::NumberRead read = coincidenze::read_number(bytes);
     offset += expected.consumed;
-    const auto position =
-        static_cast<std::size_t>(bytes.pubseekoff(0, std::ios::cur, std::ios::in));
-    if (read.status != expected.status || read.value != expected.value || position != offset) {
+    const std::size_t looked_at = std::min(offset + 1, text.size());
+    if (read.status != expected.status || read.value != expected.value || fetched != looked_at) {
       std::abort();
     }
     more = read.status == ReadStatus::number;
