@@ -1,9 +1,9 @@
 #include "simulation/engine/hit_engine.h"
 
 #include <algorithm>
-#include <latch>
 #include <optional>
 
+#include "simulation/core/start_signal.h"
 #include "simulation/engine/path_race.h"
 #include "simulation/engine/path_table.h"
 #include "simulation/engine/run_context.h"
@@ -49,12 +49,12 @@ struct alignas(kCacheLineBytes) Seat {
   std::int32_t hits = 0;
 };
 
-// A thread other than the calling one, and what it runs: its seat's chunks, once `go` opens.
+// A thread other than the calling one, and what it runs: its seat's chunks, once `go` is given.
 template <typename Worker>
 struct Helper {
   RunContext* run;
   Seat<Worker>* seat;
-  std::latch* go;
+  StartSignal* go;
   std::uint64_t first_chunk;
   HelperThread thread;
 
@@ -86,7 +86,7 @@ std::optional<Counted> run_workers(RunContext& run, std::uint64_t wanted) {
   }
   std::size_t started = 0;
   {
-    std::latch go(1);
+    StartSignal go;
     BudgetedArray<Helper<Worker>> helpers(run.resources, made);
     for (; helpers && started < made; ++started) {
       Helper<Worker>& helper = helpers[started];
@@ -99,7 +99,7 @@ std::optional<Counted> run_workers(RunContext& run, std::uint64_t wanted) {
       }
     }
     run.queue.next = started + 1;
-    go.count_down();
+    go.give();
     own.hits = run_chunks(*own.worker, run, 0);
   }  // joins the helpers
   Counted counted{own.hits, static_cast<unsigned>(started + 1)};
