@@ -1,6 +1,6 @@
 // Standard input as the dialogue reads it: bytes one at a time, fetched in blocks from a source.
-// A class of its own rather than a std::streambuf, whose locale the program would otherwise set
-// up at every start (about a millisecond of a short run) and never use.
+// A class of its own rather than a std::streambuf, whose locales the program would otherwise link
+// and set up at every start (about 0.3 ms of a run of one trial) and never use.
 #pragma once
 
 #include <array>
