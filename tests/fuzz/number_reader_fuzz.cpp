@@ -72,8 +72,7 @@ ModelRead model_read(std::string_view text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
-  // One byte a read, so that the bytes fetched tell how far the reader went: all it consumed,
-  // and the one byte after them that it looked at and left unread.
+  // One byte a read, so that the bytes fetched tell how far the reader went.
   std::size_t fetched = 0;
   coincidenze::ByteReader bytes([&text, &fetched](char* byte, std::size_t) {
     if (fetched == text.size()) {
@@ -88,8 +87,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ModelRead expected = model_read(std::string_view(text).substr(offset));
     const coincidenze::NumberRead read = coincidenze::read_number(bytes);
     offset += expected.consumed;
+    // The reader has fetched up to the byte after the number and left that byte unread: peeking
+    // at it gives text[offset] and needs no further read.
     const std::size_t looked_at = std::min(offset + 1, text.size());
-    if (read.status != expected.status || read.value != expected.value || fetched != looked_at) {
+    const int unread = offset < text.size() ? static_cast<unsigned char>(text[offset])
+                                            : coincidenze::ByteReader::kEnd;
+    const bool fetched_to_the_next_byte = fetched == looked_at;
+    const bool left_it_unread = bytes.peek() == unread && fetched == looked_at;
+    if (read.status != expected.status || read.value != expected.value ||
+        !fetched_to_the_next_byte || !left_it_unread) {
       std::abort();
     }
     more = read.status == ReadStatus::number;
