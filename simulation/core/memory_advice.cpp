@@ -14,6 +14,11 @@ void advise_large_pages([[maybe_unused]] void* memory, [[maybe_unused]] std::siz
 #endif
 }
 
+std::size_t bytes_before_large_page(const void* memory) {
+  const auto start = reinterpret_cast<std::uintptr_t>(memory);
+  return (kLargePageBytes - start % kLargePageBytes) % kLargePageBytes;
+}
+
 void advise_large_pages_within(void* memory, std::size_t bytes) {
   const auto start = reinterpret_cast<std::uintptr_t>(memory);
   const std::uintptr_t first = (start + kLargePageBytes - 1) / kLargePageBytes * kLargePageBytes;

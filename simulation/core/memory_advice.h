@@ -20,4 +20,7 @@ void advise_large_pages(void* memory, std::size_t bytes);
 // engine did not allocate itself (the sample buffer).
 void advise_large_pages_within(void* memory, std::size_t bytes);
 
+// The bytes from `memory` to the next large-page boundary; 0 on one.
+std::size_t bytes_before_large_page(const void* memory);
+
 }  // namespace coincidenze

@@ -112,10 +112,15 @@ class ReplayWorker {
     return pair.trial_hits(0, start, plan_);
   }
 
-  // The sample buffer's entries but the sentinel, as a room for draws.
+  // The sample buffer's entries but the sentinel, as a room for draws. Where the buffer holds a
+  // whole room beyond its first large-page boundary, the room starts there: before it the
+  // system backs the buffer with small pages, up to 512 faults that the helper's room, aligned,
+  // does not take, and in a pair the helper waited for them (a trial of 20,000,000 draws).
   static std::span<std::uint32_t> sample_room(const RunContext& run) {
-    advise_large_pages_within(run.sample, run.plan.k * sizeof(std::uint32_t));
-    return {reinterpret_cast<std::uint32_t*>(run.sample), run.plan.k};
+    const std::span<std::uint32_t> room{reinterpret_cast<std::uint32_t*>(run.sample), run.plan.k};
+    advise_large_pages_within(room.data(), room.size_bytes());
+    const std::size_t before = bytes_before_large_page(room.data()) / sizeof(std::uint32_t);
+    return room.size() >= before + ReplayScratch::kMostEntries ? room.subspan(before) : room;
   }
 
   TrialPlan plan_;
