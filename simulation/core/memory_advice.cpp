@@ -21,7 +21,7 @@ std::size_t bytes_before_large_page(const void* memory) {
 
 void advise_large_pages_within(void* memory, std::size_t bytes) {
   const auto start = reinterpret_cast<std::uintptr_t>(memory);
-  const std::uintptr_t first = (start + kLargePageBytes - 1) / kLargePageBytes * kLargePageBytes;
+  const std::uintptr_t first = start + bytes_before_large_page(memory);
   const std::uintptr_t end = (start + bytes) / kLargePageBytes * kLargePageBytes;
   if (first < end) {
     advise_large_pages(reinterpret_cast<void*>(first), end - first);

@@ -97,9 +97,9 @@ std::optional<bool> replayed_trial_hits(std::uint64_t state, const TrialPlan& pl
 // the draws, where sharing out the trial's values would have each draw them all.
 class ReplayPair {
  public:
-  // The two scratches (made for the same plan, with rooms of any size) stay the pair's while it
-  // lives.
-  ReplayPair(ReplayScratch& lower, ReplayScratch& upper) : scratches_{&lower, &upper} {}
+  // The scratches of side 0 and side 1 (made for the same plan, with rooms of any size) stay the
+  // pair's while it lives.
+  ReplayPair(ReplayScratch& side0, ReplayScratch& side1) : scratches_{&side0, &side1} {}
 
   // Side 0's or side 1's part in counting the trial that starts from `state`: the two sides run
   // at the same time on two threads, each calling this once with the same state, and both

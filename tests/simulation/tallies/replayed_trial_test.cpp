@@ -17,16 +17,16 @@ EngineResources unlimited() { return {MemoryBudget(SIZE_MAX), &grant_everything}
 std::optional<bool> pair_hits(std::uint32_t seed, const TrialPlan& plan, std::uint32_t entries,
                               DrawStepping stepping) {
   EngineResources resources = unlimited();
-  ReplayScratch lower(resources, plan, entries, stepping);
-  ReplayScratch upper(resources, plan, entries, stepping);
-  EXPECT_TRUE(lower.made() && upper.made());
-  ReplayPair pair(lower, upper);
-  std::optional<bool> upper_hits;
-  std::thread helper([&] { upper_hits = pair.trial_hits(1, seed, plan); });
-  const std::optional<bool> lower_hits = pair.trial_hits(0, seed, plan);
+  ReplayScratch side0(resources, plan, entries, stepping);
+  ReplayScratch side1(resources, plan, entries, stepping);
+  EXPECT_TRUE(side0.made() && side1.made());
+  ReplayPair pair(side0, side1);
+  std::optional<bool> side1_hits;
+  std::thread helper([&] { side1_hits = pair.trial_hits(1, seed, plan); });
+  const std::optional<bool> side0_hits = pair.trial_hits(0, seed, plan);
   helper.join();
-  EXPECT_EQ(lower_hits, upper_hits) << "the two sides of a pair disagree";
-  return lower_hits;
+  EXPECT_EQ(side0_hits, side1_hits) << "the two sides of a pair disagree";
+  return side0_hits;
 }
 
 // A trial replayed by one thread or by a pair of threads, its draws gathered in one pass or in
