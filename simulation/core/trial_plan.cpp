@@ -1,7 +1,8 @@
 #include "simulation/core/trial_plan.h"
 
 #include <algorithm>
-#include <cmath>
+
+#include "simulation/arithmetic/elementary_functions.h"
 
 namespace coincidenze {
 namespace {
@@ -28,8 +29,8 @@ std::optional<std::int32_t> settled_hits(const RunShape& shape) {
 
 double expected_draws_to_hit(std::uint32_t values, std::uint32_t z) {
   const double inverse = 1.0 / z;
-  return std::exp(std::lgamma(1.0 + inverse) + inverse * std::lgamma(z + 1.0) +
-                  (1.0 - inverse) * std::log(double(values)));
+  return natural_exp(log_gamma(1.0 + inverse) + inverse * log_gamma(z + 1.0) +
+                     (1.0 - inverse) * natural_log(double(values)));
 }
 
 TrialPlan make_plan(const RunShape& shape) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "simulation/arithmetic/elementary_functions.h"
+
 namespace coincidenze {
 namespace {
 
@@ -27,7 +29,7 @@ std::uint32_t first_sorted_prefix(const TrialPlan& plan) {
   double expected = expected_draws_to_hit(plan.values, plan.z);
   if (expected >= values) {
     // Solves x + spread * sqrt(x) = z for the draws per value x, with spread = sqrt(2 ln values).
-    const double spread = std::sqrt(2 * std::log(values));
+    const double spread = std::sqrt(2 * natural_log(values));
     const double root = (std::sqrt(spread * spread + 4.0 * plan.z) - spread) / 2;
     expected = std::max(expected, values * root * root);
   }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "simulation/arithmetic/elementary_functions.h"
+
 namespace coincidenze {
 
 namespace {
@@ -14,7 +16,7 @@ namespace {
 // approximation holds only while each value is drawn a few times: below that, nothing.
 double crowded_draws_to_hit(std::uint32_t values, std::uint32_t z) {
   constexpr double kLeastDrawsPerValue = 4;
-  const double c = std::sqrt(2 * std::log(double(values)));
+  const double c = std::sqrt(2 * natural_log(double(values)));
   const double x = (std::sqrt(c * c + 4.0 * z) - c) / 2;
   return x * x >= kLeastDrawsPerValue ? values * x * x : 0;
 }
