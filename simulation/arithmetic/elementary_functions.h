@@ -64,7 +64,7 @@ constexpr double natural_exp(double x) {
 }
 
 // ln Gamma(x) for x > 0: Stirling's series (Abramowitz and Stegun 6.1.41) from x >= 10, where its
-// terms past x^-9 are below 2^-50 of the sum; below 10, Gamma(x) = Gamma(x + n) / (x (x+1) ...
+// terms past x^-9 are below 2^-49 of the sum; below 10, Gamma(x) = Gamma(x + n) / (x (x+1) ...
 // (x+n-1)).
 constexpr double log_gamma(double x) {
   using namespace elementary;
