@@ -1,8 +1,9 @@
-// The natural logarithm and the exponential to within a unit or two in the last place, and the
-// logarithm of the gamma function to within 3e-14 of its size (or of 1, near its zeros), for the
-// estimates that choose paths and prefix lengths. No count depends on them. They are computed
-// here rather than with <cmath> so that the program needs no maths library at run time: loading
-// one and binding its symbols cost each process about 0.3 ms, some 5% of a short run.
+// The natural logarithm and the exponential to within a unit or two in the last place, the
+// logarithm of the gamma function to within 3e-14 of its size (or of 1, near its zeros), and
+// rounding up to a whole number, for the estimates that choose paths and prefix lengths. No count
+// depends on them. They are computed here rather than with <cmath> so that the program needs no
+// maths library at run time: loading one and binding its symbols cost each process about 0.3 ms,
+// some 5% of a short run.
 #pragma once
 
 #include <bit>
@@ -80,6 +81,14 @@ constexpr double log_gamma(double x) {
       (1.0 / 12 - inverse2 * (1.0 / 360 -
                               inverse2 * (1.0 / 1260 - inverse2 * (1.0 / 1680 - inverse2 / 1188))));
   return (x - 0.5) * natural_log(x) - x + kHalfLn2Pi + tail - natural_log(product);
+}
+
+// The least whole number >= x, for 0 <= x < 2^64. Not std::ceil: clang makes that a call into
+// the maths library for processors without SSE4.1's rounding instruction. Doubles from 2^52 up
+// are whole already.
+constexpr std::uint64_t round_up(double x) {
+  const auto whole = static_cast<std::uint64_t>(x);
+  return static_cast<double>(whole) < x ? whole + 1 : whole;
 }
 
 }  // namespace coincidenze

@@ -33,7 +33,7 @@ std::uint32_t first_sorted_prefix(const TrialPlan& plan) {
     const double root = (std::sqrt(spread * spread + 4.0 * plan.z) - spread) / 2;
     expected = std::max(expected, values * root * root);
   }
-  return static_cast<std::uint32_t>(std::clamp<double>(std::ceil(expected), plan.z, plan.k));
+  return static_cast<std::uint32_t>(round_up(std::clamp<double>(expected, plan.z, plan.k)));
 }
 
 bool prefix_sorted_trial_hits(std::uint64_t state, const TrialPlan& plan,

@@ -30,7 +30,7 @@ double expected_tally_draws(const TrialPlan& plan) {
 
 std::uint32_t first_tally_block(const TrialPlan& plan) {
   constexpr std::uint32_t kLanes = DrawBlocks::kLanes;
-  const auto vectors = static_cast<std::uint32_t>(std::ceil(expected_tally_draws(plan) / kLanes));
+  const auto vectors = static_cast<std::uint32_t>(round_up(expected_tally_draws(plan) / kLanes));
   return std::clamp(vectors * kLanes, kLanes, kDrawBlock);
 }
 

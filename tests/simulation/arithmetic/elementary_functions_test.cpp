@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace coincidenze {
@@ -56,6 +58,24 @@ TEST(ElementaryFunctions, LogGammaAgreesWithTheLibrary) {
                                   {1e-6, 0.5, 1.0, 1.0 + 1.0 / 2147483647, 1.5, 2.0, 3.0,
                                    std::nextafter(10.0, 0.0), 10.0, 11.0, 2147483648.0})) {
     expect_near_library(log_gamma(x), std::lgamma(x), kGammaTolerance, x);
+  }
+}
+
+TEST(ElementaryFunctions, RoundUpGivesTheLeastWholeNumberAbove) {
+  const std::vector<std::pair<double, std::uint64_t>> cases = {
+      {0.0, 0},
+      {0x1p-1074, 1},
+      {0.5, 1},
+      {1.0, 1},
+      {std::nextafter(1.0, 2.0), 2},
+      {365.0, 365},
+      {2147483647.5, 2147483648},
+      {0x1p51 + 0.5, (std::uint64_t{1} << 51) + 1},
+      {0x1p53, std::uint64_t{1} << 53},
+      {0x1p63, std::uint64_t{1} << 63},
+  };
+  for (const auto& [x, whole] : cases) {
+    EXPECT_EQ(round_up(x), whole) << std::hexfloat << x;
   }
 }
 
