@@ -9,7 +9,6 @@
 #include "console/console_input.h"
 #include "console/number_format.h"
 #include "simulation/engine/hit_engine.h"
-#include "simulation/reference/sorted_trial.h"
 
 namespace coincidenze {
 namespace {
@@ -95,15 +94,16 @@ struct FreeSample {
 };
 using SampleBuffer = std::unique_ptr<std::int32_t[], FreeSample>;
 
-// The sample buffer with its sentinel in place, or null when it cannot be had. Taken from malloc:
-// a nothrow operator new throws and catches inside, and where the memory is short the exception
-// itself cannot be allocated, which ends the run in std::terminate instead of status 3.
-SampleBuffer allocate_sample(const RunShape& shape) {
+// The sample buffer with its sentinel in place, or null when it cannot be had. Taken from malloc
+// (or the test's allocator), not from new: a nothrow operator new throws and catches inside, and
+// where the memory is short the exception itself cannot be allocated, which ends the run in
+// std::terminate instead of status 3.
+SampleBuffer allocate_sample(const RunShape& shape, SampleAllocator allocate) {
   const std::size_t entries = sample_entries(shape.k);
   if (entries > SIZE_MAX / sizeof(std::int32_t)) {
     return nullptr;
   }
-  SampleBuffer sample(static_cast<std::int32_t*>(std::malloc(entries * sizeof(std::int32_t))));
+  SampleBuffer sample(static_cast<std::int32_t*>(allocate(entries * sizeof(std::int32_t))));
   if (sample) {
     sample[entries - 1] = sentinel_for(shape.n);
   }
@@ -121,14 +121,15 @@ RunShape ask_run_shape(Console& console) {
   return shape;
 }
 
-RunEnd run_dialogue(Console& console, const CalendarClock& clock, const EngineOptions& engine) {
+RunEnd run_dialogue(Console& console, const CalendarClock& clock, const EngineOptions& engine,
+                    SampleAllocator allocate) {
   write_text(console.output, kBannerLine1);
   write_text(console.output, kBannerLine2);
   write_text(console.output, kBannerLine3AndCredits);
   const RunShape shape = ask_run_shape(console);
   write_text(console.output, kNotice);
 
-  const auto sample = allocate_sample(shape);
+  const auto sample = allocate_sample(shape, allocate);
   if (!sample) {
     return RunEnd::out_of_memory;
   }

@@ -2,13 +2,14 @@
 // closing pause. Its input, output and clock are passed in, so a run can be replayed in-process.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 
 #include "console/console_input.h"
 #include "console/console_output.h"
 #include "simulation/engine/hit_engine.h"
-#include "simulation/reference/run_shape.h"
 
 namespace coincidenze {
 
@@ -29,9 +30,15 @@ enum class RunEnd {
 // Z (0 unless read), each as the dialogue does. A failed read fails every later one.
 RunShape ask_run_shape(Console& console);
 
+// Where the sample buffer comes from: `bytes` of memory that std::free releases, or null when it
+// cannot be had. The program takes it from std::malloc; a test may hand in memory it has filled.
+using SampleAllocator = void* (*)(std::size_t bytes);
+inline void* allocate_from_heap(std::size_t bytes) { return std::malloc(bytes); }
+
 // Conducts one run, its trials counted by the engine with `engine`. Leaves output in the buffer
 // for the caller to flush at exit.
-RunEnd run_dialogue(Console& console, const CalendarClock& clock, const EngineOptions& engine);
+RunEnd run_dialogue(Console& console, const CalendarClock& clock, const EngineOptions& engine,
+                    SampleAllocator allocate = allocate_from_heap);
 
 // The seed a clock reading gives: its low 32 bits, unchanged.
 constexpr std::uint32_t seed_from_clock(std::int64_t seconds) {

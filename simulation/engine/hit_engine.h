@@ -18,6 +18,7 @@
 #include "simulation/engine/path_race.h"
 #include "simulation/engine/path_table.h"
 #include "simulation/reference/run_shape.h"
+#include "simulation/reference/sample_buffer.h"
 
 namespace coincidenze {
 

@@ -5,23 +5,11 @@
 // which no operation here writes. Nothing is allocated and no state is kept between calls.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
+#include "simulation/reference/sample_buffer.h"
+
 namespace coincidenze {
-
-// The draws one trial stores: K, or none for a negative K.
-constexpr std::int32_t draws_per_trial(std::int32_t k) { return k > 0 ? k : 0; }
-
-// Entries of the sample buffer: the draws plus the sentinel. Fits std::size_t for every K.
-constexpr std::size_t sample_entries(std::int32_t k) {
-  return static_cast<std::size_t>(draws_per_trial(k)) + 1;
-}
-
-// N+1 in 32-bit wrap-around: differs from every draw for N >= 0 and closes the last run.
-constexpr std::int32_t sentinel_for(std::int32_t n) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(n) + 1U);
-}
 
 // Stores random_below(n) in entries 0, 1, ..., k-1, in that order. k <= 0 stores nothing.
 void draw_sample(std::int32_t n, std::int32_t k, std::int32_t* sample);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -21,7 +22,8 @@ struct Transcript {
 };
 
 Transcript run_typed(const std::string& typed, std::int64_t clock_seconds, bool terminal = false,
-                     const EngineOptions& engine = {.threads = 2, .draws_per_thread = 1}) {
+                     const EngineOptions& engine = {.threads = 2, .draws_per_thread = 1},
+                     SampleAllocator allocate = allocate_from_heap) {
   Transcript transcript;
   ByteReader input(typed_source(typed));
   Console console{.input = {.bytes = &input},
@@ -32,7 +34,7 @@ Transcript run_typed(const std::string& typed, std::int64_t clock_seconds, bool 
                                  },
                              .immediate = terminal}};
   transcript.end = run_dialogue(
-      console, [clock_seconds] { return clock_seconds; }, engine);
+      console, [clock_seconds] { return clock_seconds; }, engine, allocate);
   flush_output(console.output);
   for (const std::string& bytes : transcript.writes) {
     transcript.shown += bytes;
@@ -197,26 +199,24 @@ TEST(Dialogue, TerminalWritesEachItemAtOnce) {
 
 // The sorting loop closes the last run of a sorted trial at the sentinel after the draws: a
 // buffer left without it would never count a trial whose largest value is drawn Z times or more.
-// Freed blocks of the buffer's size, filled with the largest draw, make the heap likely to hand
-// the dialogue a buffer holding that value where the sentinel belongs.
+// The dialogue gets a buffer filled with the largest draw, so only its own store of the sentinel
+// can put anything else after the draws.
+void* allocate_filled_with_largest_draw(std::size_t bytes) {
+  void* block = std::malloc(bytes);
+  if (block != nullptr) {
+    std::fill_n(static_cast<std::int32_t*>(block), bytes / sizeof(std::int32_t), 2);
+  }
+  return block;
+}
+
 TEST(Dialogue, SortingLoopFindsTheSentinelAfterTheDraws) {
   const RunShape shape{2000, 3, 12, 5};  // 13 entries; the largest draw is 2
-  constexpr std::size_t kBytes = 13 * sizeof(std::int32_t);
-  std::vector<void*> blocks;
-  for (int block = 0; block < 32; ++block) {
-    auto* entries = static_cast<std::int32_t*>(std::malloc(kBytes));
-    ASSERT_NE(entries, nullptr);
-    std::fill_n(entries, 13, 2);
-    blocks.push_back(entries);
-  }
-  for (void* block : blocks) {
-    std::free(block);
-  }
   const Transcript transcript =
-      run_typed("2000 3 12 5 0\n", 77, false, {.threads = 1, .path = EnginePath::sorting_loop});
-  const std::int32_t hits = hits_by_sorting(seed_from_clock(77), shape);
-  EXPECT_EQ(result_tail(transcript.shown).substr(0, result_tail(transcript.shown).find(' ')),
-            std::to_string(hits));
+      run_typed("2000 3 12 5 0\n", 77, false, {.threads = 1, .path = EnginePath::sorting_loop},
+                allocate_filled_with_largest_draw);
+  const std::string tail = result_tail(transcript.shown);
+  EXPECT_EQ(tail.substr(0, tail.find(' ')),
+            std::to_string(hits_by_sorting(seed_from_clock(77), shape)));
 }
 
 }  // namespace
