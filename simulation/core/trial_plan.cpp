@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "simulation/arithmetic/elementary_functions.h"
+#include "simulation/core/shape_estimates.h"
 
 namespace coincidenze {
 namespace {
@@ -25,12 +25,6 @@ std::optional<std::int32_t> settled_hits(const RunShape& shape) {
     return shape.trials;
   }
   return std::nullopt;
-}
-
-double expected_draws_to_hit(std::uint32_t values, std::uint32_t z) {
-  const double inverse = 1.0 / z;
-  return natural_exp(log_gamma(1.0 + inverse) + inverse * log_gamma(z + 1.0) +
-                     (1.0 - inverse) * natural_log(double(values)));
 }
 
 TrialPlan make_plan(const RunShape& shape) {

@@ -22,11 +22,6 @@ constexpr std::uint32_t value_range(std::int32_t n) {
   return n < 0 ? 0U - static_cast<std::uint32_t>(n) : static_cast<std::uint32_t>(n);
 }
 
-// The mean number of draws among `values` equally likely values until one has come up z times:
-// about Gamma(1 + 1/z) * (z!)^(1/z) * values^(1 - 1/z) (M. Klamkin, D. Newman, "Extensions of
-// the birthday surprise", 1967). z >= 2, values >= 2.
-double expected_draws_to_hit(std::uint32_t values, std::uint32_t z);
-
 // Everything a trial needs, fixed for the run. Only shapes that settled_hits leaves open get
 // one: trials >= 1, 2 <= Z <= K, |N| >= 2.
 struct TrialPlan {
@@ -41,9 +36,6 @@ struct TrialPlan {
 };
 
 TrialPlan make_plan(const RunShape& shape);
-
-// Value ranges this small always get a tally indexed by value: 256 KiB, within a core's L2.
-inline constexpr std::uint32_t kSmallValueRange = std::uint32_t{1} << 16;
 
 // The draw that belongs to a state just stepped to: random_below(N) of that step.
 inline std::uint32_t draw_of(std::uint64_t state, FastRemainder reduce) {

@@ -5,9 +5,9 @@
 
 #include "simulation/core/start_signal.h"
 #include "simulation/engine/path_race.h"
+#include "simulation/engine/path_registry.h"
 #include "simulation/engine/path_table.h"
 #include "simulation/engine/run_context.h"
-#include "simulation/engine/workers.h"
 
 namespace coincidenze {
 namespace {
@@ -15,13 +15,6 @@ namespace {
 // Chunks per thread: enough that a thread on a busier core can fall behind without keeping the
 // others waiting at the end.
 constexpr std::uint64_t kChunksPerThread = 64;
-
-// A race slice of about this many draws takes some microseconds on any path: long enough to
-// time, short enough that three rounds of a slow candidate cost the run little.
-constexpr std::uint64_t kRaceSliceDraws = std::uint64_t{1} << 15;
-constexpr int kRaceRounds = 3;
-// The race takes at most this share of a run's trials.
-constexpr std::uint64_t kRaceShare = 16;
 
 // Runs the worker's first chunk, then chunks from the queue until none is left; their hits.
 template <typename Worker>
@@ -115,27 +108,6 @@ std::optional<Counted> run_path(EnginePath path, RunContext& run, std::uint64_t 
   });
 }
 
-// Races the candidates on the first trials when the run is long enough to repay it: the
-// winner moves to the front of `order`. Nothing raced when nothing is to be won.
-RaceResult race_first_trials(PathChoice& order, RunContext& run, std::uint64_t trials,
-                             const EngineOptions& options) {
-  const PathChoice candidates = race_candidates(order, run.plan);
-  const std::uint64_t slice = std::max<std::uint64_t>(1, kRaceSliceDraws / run.plan.k);
-  const std::uint64_t raced = slice * candidates.count * kRaceRounds;
-  if (options.path != EnginePath::automatic || candidates.count < 2 ||
-      trials * run.plan.k < options.race_from_draws || raced > trials / kRaceShare) {
-    return {EnginePath::automatic, 0, 0};
-  }
-  CostMeter clock;
-  const RaceResult race =
-      race_paths(candidates, run, slice, kRaceRounds, options.meter ? *options.meter : clock);
-  const auto end = order.paths.begin() + static_cast<std::ptrdiff_t>(order.count);
-  if (const auto winner = std::find(order.paths.begin(), end, race.winner); winner != end) {
-    std::rotate(order.paths.begin(), winner, winner + 1);
-  }
-  return race;
-}
-
 }  // namespace
 
 HitCount count_hits(std::uint32_t seed, const RunShape& shape, std::int32_t* sample,
@@ -172,7 +144,10 @@ HitCount count_hits(std::uint32_t seed, const RunShape& shape, std::int32_t* sam
                  SpillRoom(resources, run.plan, sample, options.memory_budget / 4, stepping)};
   PathChoice order =
       choose_paths(plan, options.path, options.processor, {static_cast<unsigned>(wanted), trials});
-  const RaceResult race = race_first_trials(order, run, trials, options);
+  const RaceResult race =
+      options.path == EnginePath::automatic
+          ? race_first_trials(order, run, trials, options.race_from_draws, options.meter)
+          : RaceResult{EnginePath::automatic, 0, 0};
   const std::uint64_t left = trials - race.trials;
   run.queue.first = race.trials;
   run.queue.trials = left;

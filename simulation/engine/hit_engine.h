@@ -26,9 +26,6 @@ namespace coincidenze {
 inline constexpr std::size_t kEngineMemoryBudget = std::size_t{64} << 20;
 // Below this many draws per thread, a thread costs more than it saves.
 inline constexpr std::uint64_t kDrawsPerThread = std::uint64_t{1} << 18;
-// From this many draws in a run on, candidate paths race on its first trials (path_race.h):
-// about ten milliseconds of the sorting loop, a few of the engine's.
-inline constexpr std::uint64_t kRaceFromDraws = std::uint64_t{1} << 23;
 
 struct EngineOptions {
   unsigned threads = 1;                              // at most this many; 0 counts as 1

@@ -5,10 +5,17 @@
 #include <chrono>
 #include <optional>
 
-#include "simulation/engine/workers.h"
+#include "simulation/engine/path_registry.h"
 
 namespace coincidenze {
 namespace {
+
+// A race slice of about this many draws takes some microseconds on any path: long enough to
+// time, short enough that three rounds of a slow candidate cost the run little.
+constexpr std::uint64_t kRaceSliceDraws = std::uint64_t{1} << 15;
+constexpr int kRaceRounds = 3;
+// The race takes at most this share of a run's trials.
+constexpr std::uint64_t kRaceShare = 16;
 
 // A candidate's slices: their hits and the least seconds per trial among them.
 struct Counting {
@@ -74,6 +81,59 @@ RaceResult race_paths(const PathChoice& candidates, RunContext& run, std::uint64
   }
   result.winner = fastest(candidates, costs);
   return result;
+}
+
+PathChoice race_candidates(const PathChoice& choice, const TrialPlan& plan) {
+  PathChoice candidates{{}, 0};
+  // Where the trial lanes sort a shape in registers, they take an eighth of the best tally's
+  // time or less (Zen 5, measured; Sapphire Rapids, by llvm-mca's model): no tally races them.
+  const bool lanes_first = choice.count > 0 && choice.paths[0] == EnginePath::trial_lanes &&
+                           plan.k <= TrialLanesKernel::kMostRegisterDraws;
+  const int most_tallies = lanes_first ? 0 : 2;
+  int tallies = 0;
+  for (std::size_t index = 0; index < choice.count; ++index) {
+    const EnginePath path = choice.paths[index];
+    const PathKind kind = row_of(path)->kind;
+    // A hash table serves where nothing indexed by value fits; after one that fits, it loses.
+    if (kind == PathKind::fallback || (kind == PathKind::tally && tallies == most_tallies) ||
+        (tallies == 1 && path == EnginePath::hashed_tally)) {
+      continue;
+    }
+    candidates.paths[candidates.count++] = path;
+    tallies += kind == PathKind::tally ? 1 : 0;
+  }
+  return candidates;
+}
+
+EnginePath fastest(const PathChoice& candidates, std::span<const double> costs) {
+  EnginePath best = EnginePath::automatic;
+  double least = 0;
+  for (std::size_t index = 0; index < candidates.count; ++index) {
+    if (costs[index] >= 0 && (best == EnginePath::automatic || costs[index] < least)) {
+      best = candidates.paths[index];
+      least = costs[index];
+    }
+  }
+  return best;
+}
+
+RaceResult race_first_trials(PathChoice& order, RunContext& run, std::uint64_t trials,
+                             std::uint64_t race_from_draws, CostMeter* meter) {
+  const PathChoice candidates = race_candidates(order, run.plan);
+  const std::uint64_t slice = std::max<std::uint64_t>(1, kRaceSliceDraws / run.plan.k);
+  const std::uint64_t raced = slice * candidates.count * kRaceRounds;
+  if (candidates.count < 2 || trials * run.plan.k < race_from_draws ||
+      raced > trials / kRaceShare) {
+    return {EnginePath::automatic, 0, 0};
+  }
+  CostMeter clock;
+  const RaceResult race =
+      race_paths(candidates, run, slice, kRaceRounds, meter != nullptr ? *meter : clock);
+  const auto end = order.paths.begin() + static_cast<std::ptrdiff_t>(order.count);
+  if (const auto winner = std::find(order.paths.begin(), end, race.winner); winner != end) {
+    std::rotate(order.paths.begin(), winner, winner + 1);
+  }
+  return race;
 }
 
 }  // namespace coincidenze

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "simulation/engine/path_table.h"
 #include "simulation/engine/run_context.h"
@@ -24,6 +25,20 @@ class CostMeter {
   virtual double seconds(EnginePath path, Slice slice);
 };
 
+// From this many draws in a run on, candidate paths race on its first trials: about ten
+// milliseconds of the sorting loop, a few of the engine's.
+inline constexpr std::uint64_t kRaceFromDraws = std::uint64_t{1} << 23;
+
+// The paths worth racing on a run's first trials when nothing is forced: the kernels on the
+// list and its first two tallies (a hash table only as the first; no tally when the list starts
+// with the trial lanes and the plan's K fits their registers), in the list's order; fewer than
+// two means no race.
+PathChoice race_candidates(const PathChoice& choice, const TrialPlan& plan);
+
+// The candidate with the least measured cost (seconds per trial, one per candidate); the
+// earlier one on a tie. Costs below zero mark candidates that could not run.
+EnginePath fastest(const PathChoice& candidates, std::span<const double> costs);
+
 struct RaceResult {
   EnginePath winner;     // automatic when no candidate could run
   std::uint64_t trials;  // trials 0 .. trials-1 were counted in the race
@@ -36,5 +51,12 @@ struct RaceResult {
 // out. run.queue is not used.
 RaceResult race_paths(const PathChoice& candidates, RunContext& run, std::uint64_t slice_trials,
                       int rounds, CostMeter& meter);
+
+// Races the candidates of `order` on the run's first trials when the run draws at least
+// `race_from_draws` values and the race would take a small share of its trials, and moves the
+// winner to the front of `order`. Nothing raced (no trials) when nothing is to be won. `meter`
+// null reads the steady clock.
+RaceResult race_first_trials(PathChoice& order, RunContext& run, std::uint64_t trials,
+                             std::uint64_t race_from_draws, CostMeter* meter);
 
 }  // namespace coincidenze

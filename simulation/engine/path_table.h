@@ -1,10 +1,25 @@
-// The ways the engine can count a run's trials, in one table: each path's name, what it needs of
-// the processor, which shapes it counts exactly and which it suits, best first. The engine runs
-// the first path on the list that can be had; the tests and the benchmark take names from here.
+// The ways the engine can count a run's trials, and how it chooses among them. Each path's row
+// (its name, the instructions it needs, the shapes it counts and those it suits) is registered
+// once, in path_registry.h; this header is what the rest of the engine, the tests and the
+// benchmark see of them.
+//
+// The order of decisions for a run, in count_hits (hit_engine.cpp):
+//  1. A shape that settled_hits decides needs no path at all.
+//  2. choose_paths lists the candidates: a forced path first, where it counts the shape on this
+//     processor; then, in the registry's order, every path that suits the shape, runs on the
+//     processor and is not dear on its core. Pairs over many values, counted by one thread over
+//     a run long enough to warm a stamp per value, take the repeat tally in the seen bits' place.
+//     The list always ends with the fallbacks, which count any shape.
+//  3. When nothing is forced and the run draws at least EngineOptions::race_from_draws values,
+//     the race (path_race.h) times the kernels on the list and its first tallies on the run's
+//     first trials, and the fastest moves to the front of the list.
+//  4. The first path on the list whose workers' memory can be had counts the rest; prefix
+//     sorting, last, needs none.
 #pragma once
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string_view>
 
@@ -13,10 +28,15 @@
 
 namespace coincidenze {
 
-// Each gives the sorting loop's hit count for every shape it counts.
+// Value ranges this small always get a tally indexed by value: 256 KiB, within a core's L2.
+inline constexpr std::uint32_t kSmallValueRange = std::uint32_t{1} << 16;
+
+// Each gives the sorting loop's hit count for every shape it counts. The order is the order of
+// preference among the paths that suit a shape; path_registry.h has one row for each, in the
+// same order.
 enum class EnginePath {
   automatic,        // chosen from the shape and the processor (choose_paths)
-  trial_lanes,      // K <= 32, AVX-512 with BW: trials side by side in vector lanes, sorted
+  trial_lanes,      // K <= 128, AVX-512 with BW: trials side by side in vector lanes, sorted
   conflict_vector,  // K <= 24, Z = 2 or 3, AVX-512: all draws of a trial in vector lanes
   bit_count,        // N = 2: a draw is one bit of the state
   packed_count,     // N <= 16, small Z and K: a trial's counts in 4-bit fields of one word
@@ -34,7 +54,7 @@ enum class EnginePath {
 // The paths that name a way of counting: every enumerator but `automatic`.
 inline constexpr std::size_t kPathCount = static_cast<std::size_t>(EnginePath::sorting_loop);
 
-// The name the benchmark and the tests print: the enumerator's own.
+// The name the benchmark and the tests print: the enumerator's own ("automatic" included).
 std::string_view path_name(EnginePath path);
 
 // What a path needs of the processor beyond plain x86-64 (or any other processor).
@@ -52,6 +72,7 @@ enum class PathKind { kernel, tally, fallback };
 
 struct PathRow {
   EnginePath path;
+  std::string_view name;
   PathKind kind;
   InstructionSet needs;
   bool (*counts)(const TrialPlan& plan);  // exact for this shape (memory permitting)
@@ -61,12 +82,14 @@ struct PathRow {
   bool (*dear_on)(const ProcessorFeatures& processor);
 };
 
-// Every path but `automatic`, once each, best first among those that suit a shape.
+// Every path but `automatic`, once each, in the enumeration's order.
 std::span<const PathRow> path_table();
 
-// The paths to try in turn: the first whose memory can be had serves the run, and the last is
-// always prefix sorting, which needs none. A forced path comes first where it counts the
-// shape on this processor; the paths that suit the shape follow.
+// The row of a path; null for `automatic`.
+const PathRow* row_of(EnginePath path);
+
+// The paths to try in turn (step 2 above): the first whose memory can be had serves the run, and
+// the last is always prefix sorting, which needs none.
 struct PathChoice {
   std::array<EnginePath, kPathCount> paths;
   std::size_t count;
@@ -79,15 +102,5 @@ struct RunReach {
 };
 PathChoice choose_paths(const TrialPlan& plan, EnginePath forced,
                         const ProcessorFeatures& processor, RunReach reach = {2, 1});
-
-// The paths worth racing on a run's first trials when nothing is forced: the kernels on the
-// list and its first two tallies (a hash table only as the first; no tally when the list starts
-// with the trial lanes and the plan's K fits their registers), in the list's order; fewer than
-// two means no race.
-PathChoice race_candidates(const PathChoice& choice, const TrialPlan& plan);
-
-// The candidate with the least measured cost (seconds per trial, one per candidate); the
-// earlier one on a tie. Costs below zero mark candidates that could not run.
-EnginePath fastest(const PathChoice& candidates, std::span<const double> costs);
 
 }  // namespace coincidenze

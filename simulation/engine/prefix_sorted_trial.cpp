@@ -1,9 +1,9 @@
 #include "simulation/engine/prefix_sorted_trial.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "simulation/arithmetic/elementary_functions.h"
+#include "simulation/core/shape_estimates.h"
 
 namespace coincidenze {
 namespace {
@@ -25,14 +25,8 @@ bool holds_equal_run(const std::int32_t* sorted, std::uint32_t length, std::uint
 }  // namespace
 
 std::uint32_t first_sorted_prefix(const TrialPlan& plan) {
-  const double values = plan.values;
-  double expected = expected_draws_to_hit(plan.values, plan.z);
-  if (expected >= values) {
-    // Solves x + spread * sqrt(x) = z for the draws per value x, with spread = sqrt(2 ln values).
-    const double spread = std::sqrt(2 * natural_log(values));
-    const double root = (std::sqrt(spread * spread + 4.0 * plan.z) - spread) / 2;
-    expected = std::max(expected, values * root * root);
-  }
+  const double expected = std::max(expected_draws_to_hit(plan.values, plan.z),
+                                   crowded_draws_to_hit(plan.values, plan.z));
   return static_cast<std::uint32_t>(round_up(std::clamp<double>(expected, plan.z, plan.k)));
 }
 

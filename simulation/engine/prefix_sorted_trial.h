@@ -13,10 +13,8 @@
 namespace coincidenze {
 
 // The draws the first prefix holds: about the mean number of draws to a hit, at least z, at most
-// K. Where a hit comes only after each value has been drawn many times (few values, a large z),
-// the birthday estimate (expected_draws_to_hit) falls far short, and the estimate is where the
-// most frequent count reaches z instead: with about L/values draws of each value, spread nearly
-// normally, the largest of `values` counts lies near L/values + sqrt(2 ln(values) L/values).
+// K: the larger of the birthday estimate and the crowded one (shape_estimates.h), which holds
+// where a hit comes only after each value has been drawn many times (few values, a large z).
 std::uint32_t first_sorted_prefix(const TrialPlan& plan);
 
 // Whether the trial that starts from `state` holds z equal draws, looking first at `first_prefix`

@@ -1,27 +1,16 @@
-// A thread's means of counting trials, one kind per path: each is made for a seat (one per
-// thread) before any thread starts, says whether its memory could be had, and counts runs of
-// consecutive trials. with_worker_type maps a path to its kind of worker, in one switch.
+// A thread's means of counting trials, one kind per way of counting: each is made for a seat (one
+// per thread) before any thread starts, says whether its memory could be had, and counts runs of
+// consecutive trials. path_registry.h names the worker of each path.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <type_traits>
 
-#include "simulation/engine/path_table.h"
 #include "simulation/engine/prefix_sorted_trial.h"
 #include "simulation/engine/run_context.h"
-#include "simulation/kernels/avx512/conflict_kernel.h"
-#include "simulation/kernels/avx512/trial_lanes_kernel.h"
 #include "simulation/kernels/counting_kernel.h"
-#include "simulation/kernels/portable/bit_count_kernel.h"
-#include "simulation/kernels/portable/packed_count_kernel.h"
-#include "simulation/tallies/direct_tally.h"
-#include "simulation/tallies/hashed_tally.h"
-#include "simulation/tallies/packed_tally.h"
-#include "simulation/tallies/repeat_tally.h"
 #include "simulation/tallies/replayed_trial.h"
-#include "simulation/tallies/seen_bits_tally.h"
 #include "simulation/tallies/tally.h"
 #include "simulation/tallies/tally_trial.h"
 
@@ -177,43 +166,5 @@ class PrefixSortingWorker {
   TrialPlan plan_;
   bool seated_;
 };
-
-// visit(std::type_identity<Worker>{}) for the path's kind of worker; nothing for `automatic`,
-// which names no way of counting.
-template <typename Visit>
-auto with_worker_type(EnginePath path, Visit visit)
-    -> decltype(visit(std::type_identity<SortingWorker>{})) {
-  switch (path) {
-    case EnginePath::trial_lanes:
-      return visit(std::type_identity<KernelWorker<TrialLanesKernel>>{});
-    case EnginePath::conflict_vector:
-      return visit(std::type_identity<KernelWorker<ConflictKernel>>{});
-    case EnginePath::bit_count:
-      return visit(std::type_identity<KernelWorker<BitCountKernel>>{});
-    case EnginePath::packed_count:
-      return visit(std::type_identity<KernelWorker<PackedCountKernel>>{});
-    case EnginePath::seen_bits:
-      return visit(std::type_identity<TallyWorker<SeenBitsTally>>{});
-    case EnginePath::packed_tally:
-      return visit(std::type_identity<TallyWorker<PackedTally>>{});
-    case EnginePath::compact_tally:
-      return visit(std::type_identity<TallyWorker<DirectTally<std::uint16_t>>>{});
-    case EnginePath::repeat_tally:
-      return visit(std::type_identity<TallyWorker<RepeatTally<>>>{});
-    case EnginePath::direct_tally:
-      return visit(std::type_identity<TallyWorker<DirectTally<>>>{});
-    case EnginePath::hashed_tally:
-      return visit(std::type_identity<TallyWorker<HashedTally<>>>{});
-    case EnginePath::replayed:
-      return visit(std::type_identity<ReplayWorker>{});
-    case EnginePath::prefix_sorting:
-      return visit(std::type_identity<PrefixSortingWorker>{});
-    case EnginePath::sorting_loop:
-      return visit(std::type_identity<SortingWorker>{});
-    case EnginePath::automatic:
-      break;
-  }
-  return {};
-}
 
 }  // namespace coincidenze

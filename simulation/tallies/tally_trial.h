@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "simulation/core/draw_blocks.h"
+#include "simulation/core/shape_estimates.h"
 #include "simulation/core/trial_plan.h"
 #include "simulation/tallies/tally.h"
 
@@ -75,9 +76,6 @@ bool tally_stops_by_blocks(std::uint64_t state, const TrialPlan& plan, const Dra
   }
   return false;
 }
-
-// The draws a trial takes before the tally stops it, about: min(K, the draws a hit takes).
-double expected_tally_draws(const TrialPlan& plan);
 
 // Trials expected to take at least this many draws are drawn a block at a time.
 inline constexpr double kLeastBlockDraws = 256;

@@ -25,40 +25,12 @@ std::int32_t hits_by_engine(std::uint32_t seed, const RunShape& shape, unsigned 
   return engine_count(seed, shape, {.threads = threads}).hits;
 }
 
-// Whether a forced path counts this (unsettled) shape itself, as each path's bounds stand: the
-// kernels need their shape and the vector one its instructions; the tallies count any shape
-// (those indexed by value are forced only where the budget holds them).
+// Whether a forced path counts this (unsettled) shape itself, by its row: its bounds and the
+// instructions it needs (the tallies indexed by value are forced only where the budget holds
+// them, which it does for every shape here).
 bool forced_path_counts(EnginePath path, const RunShape& shape, const ProcessorFeatures& cpu) {
-  const std::uint32_t values = value_range(shape.n);
-  const auto k = static_cast<std::uint32_t>(shape.k);
-  const auto z = static_cast<std::uint32_t>(shape.z);
-  switch (path) {
-    case EnginePath::trial_lanes:
-      return cpu.avx512_bw && k <= 128;
-    case EnginePath::conflict_vector:
-      return cpu.avx512_conflict && k <= 24 && (z == 2 || z == 3);
-    case EnginePath::bit_count:
-      return values == 2;
-    case EnginePath::packed_count:
-      return values <= 16 && z <= 8 && k <= z + 7;
-    case EnginePath::seen_bits:
-      return z == 2 && (values <= (1U << 21) || k <= 4096);
-    case EnginePath::packed_tally:
-      return (values <= 4 && z <= (1U << 15)) || (values <= 8 && z <= (1U << 7));
-    case EnginePath::compact_tally:
-      return z < (1U << 15) && values <= (1U << 19);
-    case EnginePath::repeat_tally:
-      return z == 2;
-    case EnginePath::direct_tally:
-    case EnginePath::hashed_tally:
-    case EnginePath::replayed:
-    case EnginePath::prefix_sorting:
-    case EnginePath::sorting_loop:
-      return true;
-    case EnginePath::automatic:
-      return false;
-  }
-  return false;
+  const PathRow* row = row_of(path);
+  return row != nullptr && row->counts(make_plan(shape)) && runs_on(row->needs, cpu);
 }
 
 std::string where(std::uint32_t seed, const RunShape& shape, EnginePath path, unsigned threads) {

@@ -1,0 +1,33 @@
+#include "simulation/core/shape_estimates.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "simulation/arithmetic/elementary_functions.h"
+
+namespace coincidenze {
+
+double expected_draws_to_hit(std::uint32_t values, std::uint32_t z) {
+  const double inverse = 1.0 / z;
+  return natural_exp(log_gamma(1.0 + inverse) + inverse * log_gamma(z + 1.0) +
+                     (1.0 - inverse) * natural_log(double(values)));
+}
+
+// With few values and a large z the birthday estimate falls far short (174 draws for N = 3,
+// z = 156, where about 440 are drawn). There the largest of N counts after d draws is about
+// d/N + c sqrt(d/N), c = sqrt(2 ln N) (the largest of N normal deviations, a little over), which
+// reaches z at d = N x^2, x = (sqrt(c^2 + 4z) - c) / 2. The approximation holds only while each
+// value is drawn a few times: below that, nothing.
+double crowded_draws_to_hit(std::uint32_t values, std::uint32_t z) {
+  constexpr double kLeastDrawsPerValue = 4;
+  const double c = std::sqrt(2 * natural_log(double(values)));
+  const double x = (std::sqrt(c * c + 4.0 * z) - c) / 2;
+  return x * x >= kLeastDrawsPerValue ? values * x * x : 0;
+}
+
+double expected_tally_draws(const TrialPlan& plan) {
+  return std::min<double>(plan.k, std::max(expected_draws_to_hit(plan.values, plan.z),
+                                           crowded_draws_to_hit(plan.values, plan.z)));
+}
+
+}  // namespace coincidenze

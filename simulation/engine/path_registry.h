@@ -1,0 +1,194 @@
+// Every way of counting, one row each: the path's name, its kind, the instructions it needs, the
+// shapes it counts exactly and those it suits, the cores where it is dear, and the worker that
+// runs it. The table of rows (path_table), the names and the dispatch to workers
+// (with_worker_type) all come from this list.
+//
+// A new path is its own files, its enumerator in EnginePath and one row here; the checks at the
+// bottom fail the build when the list and the enumeration fall out of step.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+#include "simulation/core/shape_estimates.h"
+#include "simulation/engine/path_table.h"
+#include "simulation/engine/workers.h"
+#include "simulation/kernels/avx512/conflict_kernel.h"
+#include "simulation/kernels/avx512/trial_lanes_kernel.h"
+#include "simulation/kernels/portable/bit_count_kernel.h"
+#include "simulation/kernels/portable/packed_count_kernel.h"
+#include "simulation/tallies/count_base.h"
+#include "simulation/tallies/direct_tally.h"
+#include "simulation/tallies/hashed_tally.h"
+#include "simulation/tallies/packed_tally.h"
+#include "simulation/tallies/repeat_tally.h"
+#include "simulation/tallies/seen_bits_tally.h"
+
+namespace coincidenze {
+
+// A path's row and the worker type that counts with it.
+template <typename PathWorker>
+struct Registered {
+  using Worker = PathWorker;
+  PathRow row;
+};
+
+namespace path_fit {
+
+// Which shapes each path suits, when nothing is forced. Each predicate assumes the path counts
+// the shape; the engine's order of decisions is at the top of path_table.h.
+
+inline bool always(const TrialPlan& /*plan*/) { return true; }
+inline bool never(const TrialPlan& /*plan*/) { return false; }
+inline bool pairs(const TrialPlan& plan) { return plan.z == 2; }
+inline bool not_pairs(const TrialPlan& plan) { return plan.z != 2; }
+
+// A trial holds at most K distinct values; a tally indexed by value pays off while |N| is O(K).
+inline bool indexed_by_value(const TrialPlan& plan) {
+  return plan.values <= kSmallValueRange || plan.values / 2 <= plan.k;
+}
+
+inline bool packed_tally_counts(const TrialPlan& plan) {
+  return PackedTally::serves(plan.values, plan.z);
+}
+
+inline bool seen_bits_counts(const TrialPlan& plan) {
+  return SeenBitsTally::serves(plan.values, plan.k, plan.z);
+}
+// Smaller ranges have the repeat tally, a word per value, which needs no clearing.
+inline bool seen_bits_suits(const TrialPlan& plan) {
+  return plan.values > kSmallValueRange && seen_bits_counts(plan);
+}
+
+// A 16-bit count per value keeps 2^19 values within 1 MiB, in a core's L2 (Zen 5: 1 MiB,
+// Sapphire Rapids: 2 MiB), where a hash table's probes cost more than the counts they save.
+inline constexpr std::uint32_t kMostCompactValues = std::uint32_t{1} << 19;
+inline bool compact_counts(const TrialPlan& plan) {
+  return CountBase<std::uint16_t>::holds(plan.z) && plan.values <= kMostCompactValues;
+}
+inline bool compact_suits(const TrialPlan& plan) { return not_pairs(plan) && compact_counts(plan); }
+
+// A stamp per value, while the stamps stay near a core's L2. Beyond, the seen bits win once
+// several threads count, each with a table of its own (a thread alone: lone_stamps_suit in
+// path_table.cpp).
+inline bool repeat_suits(const TrialPlan& plan) { return pairs(plan) && indexed_by_value(plan); }
+
+// Where the compact tally does not count: Z too large for 16 bits, or too many values for it.
+inline bool direct_suits(const TrialPlan& plan) {
+  return not_pairs(plan) && indexed_by_value(plan) && !compact_counts(plan);
+}
+
+// Trials expected to draw more than this many values are replayed: a hash table for that many
+// distinct values outgrows the caches, and each draw would then wait on memory.
+inline constexpr double kLongTrialDraws = double(1 << 18);
+inline bool hashed_suits(const TrialPlan& plan) {
+  return std::min<double>(plan.k, expected_draws_to_hit(plan.values, plan.z)) <= kLongTrialDraws;
+}
+
+// Up to 32 draws the trial lanes sort in registers and beat every tally. Beyond, the runs of 32
+// merge through memory, 0.3 to 0.4 ns a trial for each of the K draws (Zen 5, 16-bit lanes:
+// 18 ns a trial at K = 64, 51 at K = 128), while a tally stops at the hit, about 1.5 ns a draw:
+// at N = 365, K = 128, Z = 2, where a pair comes within about 24 draws, the repeat tally takes
+// 39 ns a trial. The lanes suit while a tally would draw at least a quarter of K.
+inline bool trial_lanes_suit(const TrialPlan& plan) {
+  return TrialLanesKernel::fits(plan) && (plan.k <= TrialLanesKernel::kMostRegisterDraws ||
+                                          4 * expected_tally_draws(plan) >= plan.k);
+}
+
+inline bool nowhere(const ProcessorFeatures& /*processor*/) { return false; }
+// vpconflictd on a zmm register is a microcoded sequence on Intel's cores, about 17 cycles of
+// throughput on Sapphire Rapids, Ice Lake and Skylake-X against 1 on AMD's Zen 4 (llvm-mca-16's
+// models): there the conflict kernel costs about four times the trial lanes.
+inline bool intel(const ProcessorFeatures& processor) {
+  return processor.vendor == ProcessorVendor::intel;
+}
+
+}  // namespace path_fit
+
+// Every path but `automatic`, in the enumeration's order, which is also the order of preference
+// among the paths that suit a shape.
+inline constexpr std::tuple kRegisteredPaths = [] {
+  using namespace path_fit;
+  using enum EnginePath;
+  using enum InstructionSet;
+  using enum PathKind;
+  return std::tuple{
+      Registered<KernelWorker<TrialLanesKernel>>{{trial_lanes, "trial_lanes", kernel, avx512_bw,
+                                                  TrialLanesKernel::fits, trial_lanes_suit,
+                                                  nowhere}},
+      Registered<KernelWorker<ConflictKernel>>{{conflict_vector, "conflict_vector", kernel,
+                                                avx512_conflict, ConflictKernel::fits,
+                                                ConflictKernel::fits, intel}},
+      Registered<KernelWorker<BitCountKernel>>{{bit_count, "bit_count", kernel, portable,
+                                                BitCountKernel::fits, BitCountKernel::fits,
+                                                nowhere}},
+      Registered<KernelWorker<PackedCountKernel>>{{packed_count, "packed_count", kernel, portable,
+                                                   PackedCountKernel::fits, PackedCountKernel::fits,
+                                                   nowhere}},
+      Registered<TallyWorker<SeenBitsTally>>{
+          {seen_bits, "seen_bits", tally, portable, seen_bits_counts, seen_bits_suits, nowhere}},
+      Registered<TallyWorker<PackedTally>>{{packed_tally, "packed_tally", tally, portable,
+                                            packed_tally_counts, packed_tally_counts, nowhere}},
+      Registered<TallyWorker<DirectTally<std::uint16_t>>>{{compact_tally, "compact_tally", tally,
+                                                           portable, compact_counts, compact_suits,
+                                                           nowhere}},
+      Registered<TallyWorker<RepeatTally<>>>{
+          {repeat_tally, "repeat_tally", tally, portable, pairs, repeat_suits, nowhere}},
+      Registered<TallyWorker<DirectTally<>>>{
+          {direct_tally, "direct_tally", tally, portable, always, direct_suits, nowhere}},
+      Registered<TallyWorker<HashedTally<>>>{
+          {hashed_tally, "hashed_tally", tally, portable, always, hashed_suits, nowhere}},
+      // Needs the least memory of the counting paths; prefix sorting needs none. The sorting
+      // loop sorts every trial whole, so it serves only where a test forces it.
+      Registered<ReplayWorker>{{replayed, "replayed", fallback, portable, always, always, nowhere}},
+      Registered<PrefixSortingWorker>{
+          {prefix_sorting, "prefix_sorting", fallback, portable, always, always, nowhere}},
+      Registered<SortingWorker>{
+          {sorting_loop, "sorting_loop", fallback, portable, always, never, nowhere}},
+  };
+}();
+
+// The rows alone, in the list's order.
+inline constexpr std::array kPathRows = std::apply(
+    [](const auto&... path) { return std::array<PathRow, sizeof...(path)>{path.row...}; },
+    kRegisteredPaths);
+
+static_assert(kPathRows.size() == kPathCount, "every path in EnginePath has one row");
+static_assert(
+    [] {
+      for (std::size_t index = 0; index < kPathRows.size(); ++index) {
+        if (kPathRows[index].path != static_cast<EnginePath>(index + 1)) {
+          return false;
+        }
+      }
+      return true;
+    }(),
+    "the rows follow the enumeration's order, one each");
+
+// visit(std::type_identity<Worker>{}) for the path's worker; a default result for `automatic`,
+// which names no way of counting.
+template <typename Visit>
+auto with_worker_type(EnginePath path, Visit visit)
+    -> decltype(visit(std::type_identity<SortingWorker>{})) {
+  decltype(visit(std::type_identity<SortingWorker>{})) result{};
+  std::apply(
+      [&](const auto&... registered) {
+        const auto visit_if_path = [&]<typename Entry>(const Entry& entry) {
+          if (entry.row.path != path) {
+            return false;
+          }
+          result = visit(std::type_identity<typename Entry::Worker>{});
+          return true;
+        };
+        (visit_if_path(registered) || ...);
+      },
+      kRegisteredPaths);
+  return result;
+}
+
+}  // namespace coincidenze
