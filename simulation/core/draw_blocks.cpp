@@ -4,23 +4,14 @@
 
 #include "simulation/arithmetic/double_remainder.h"
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#if defined(__GNUC__) && !defined(__clang__)
-// GCC 12's AVX-512 intrinsics start from self-initialised "undefined" vectors, which it then
-// reports as (maybe) uninitialised wherever they are inlined (GCC bug 105593, fixed in GCC 13).
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#endif
 #include "simulation/core/vector_draws.h"
-#define COINCIDENZE_HAS_VECTOR_DRAWS 1
-#define COINCIDENZE_AVX512_DQ __attribute__((target("avx512f,avx512dq")))
-#endif
+#include "simulation/core/vector_target.h"
 
 namespace coincidenze {
 
 DrawStepping fastest_stepping(const ProcessorFeatures& processor) {
-#if defined(COINCIDENZE_HAS_VECTOR_DRAWS)
-  if (processor.avx512_bw || processor.avx512_conflict) {
+#if defined(COINCIDENZE_X86_VECTORS)
+  if (processor.avx512_dq) {
     return DrawStepping::vectors;
   }
 #else
@@ -43,7 +34,7 @@ DrawBlocks::DrawBlocks(const TrialPlan& plan, DrawStepping stepping)
 }
 
 std::uint64_t DrawBlocks::fill(std::uint64_t state, std::uint32_t count, std::uint32_t* out) const {
-#if defined(COINCIDENZE_HAS_VECTOR_DRAWS)
+#if defined(COINCIDENZE_X86_VECTORS)
   // Fewer draws than lanes are not worth setting the lanes up for.
   if (stepping_ == DrawStepping::vectors && count >= kLanes) {
     return fill_by_vectors(state, count, out);
@@ -102,7 +93,7 @@ std::uint64_t DrawBlocks::fill_by_chains(std::uint64_t state, std::uint32_t coun
   return apply_map(steps_map(count), state);
 }
 
-#if defined(COINCIDENZE_HAS_VECTOR_DRAWS)
+#if defined(COINCIDENZE_X86_VECTORS)
 namespace {
 
 // The low halves of a's eight lanes, then b's: sixteen 32-bit draws in order.
@@ -207,7 +198,7 @@ std::uint64_t DrawBlocks::fill_by_vectors(std::uint64_t state, std::uint32_t cou
 std::uint32_t DrawBlocks::keep_within(const std::uint32_t* draws, std::uint32_t count,
                                       std::uint32_t low, std::uint32_t width,
                                       std::uint32_t* kept) const {
-#if defined(COINCIDENZE_HAS_VECTOR_DRAWS)
+#if defined(COINCIDENZE_X86_VECTORS)
   if (stepping_ == DrawStepping::vectors) {
     return keep_within_by_vectors(draws, count, low, width, kept);
   }
@@ -217,7 +208,7 @@ std::uint32_t DrawBlocks::keep_within(const std::uint32_t* draws, std::uint32_t 
 
 std::uint64_t DrawBlocks::count_small_values(const std::uint32_t* draws,
                                              std::uint32_t count) const {
-#if defined(COINCIDENZE_HAS_VECTOR_DRAWS)
+#if defined(COINCIDENZE_X86_VECTORS)
   if (stepping_ == DrawStepping::vectors) {
     return count_small_values_by_vectors(draws, count);
   }

@@ -1,18 +1,17 @@
 #include "simulation/core/processor_features.h"
 
+#include "simulation/core/vector_target.h"
+
 namespace coincidenze {
 namespace {
 
 ProcessorFeatures ask_processor() {
   ProcessorFeatures features;
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#if defined(COINCIDENZE_X86_VECTORS)
   // The compiler's checks read CPUID, and XGETBV for the registers the system saves.
   __builtin_cpu_init();
-  features.avx512_conflict = __builtin_cpu_supports("avx512f") &&
-                             __builtin_cpu_supports("avx512dq") &&
-                             __builtin_cpu_supports("avx512cd");
-  features.avx512_bw = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
-                       __builtin_cpu_supports("avx512bw");
+  features.avx512_dq = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq");
+  features.avx512_bw = features.avx512_dq && __builtin_cpu_supports("avx512bw");
   if (__builtin_cpu_is("amd")) {
     features.vendor = ProcessorVendor::amd;
   } else if (__builtin_cpu_is("intel")) {

@@ -8,10 +8,10 @@ namespace coincidenze {
 enum class ProcessorVendor { other, amd, intel };
 
 struct ProcessorFeatures {
-  // AVX-512 Foundation, Doubleword and Quadword, and Conflict Detection, with the operating
-  // system saving their registers.
-  bool avx512_conflict = false;
-  // AVX-512 Foundation, Doubleword and Quadword, and Byte and Word, with the same care.
+  // AVX-512 Foundation, and Doubleword and Quadword, with the operating system saving their
+  // registers: the draw blocks' vectors.
+  bool avx512_dq = false;
+  // All of the above, and Byte and Word: the trial lanes.
   bool avx512_bw = false;
   ProcessorVendor vendor = ProcessorVendor::other;
 };

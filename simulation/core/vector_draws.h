@@ -1,13 +1,11 @@
 // The draws of eight generator states at once, one in each 64-bit lane of an AVX-512 vector: the
-// step that the trial lanes and the draw blocks share. Compiled wherever GCC or Clang targets
-// x86-64, with target attributes, so that a portable build carries it; only code that has found
-// AVX-512 F and DQ on the processor may run it.
+// step that the trial lanes and the draw blocks share. Only code that has found AVX-512 F and DQ
+// on the processor may run it (vector_target.h).
 #pragma once
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#include <immintrin.h>
+#include "simulation/core/vector_target.h"
 
-#define COINCIDENZE_VECTOR_DRAWS 1
+#if defined(COINCIDENZE_X86_VECTORS)
 
 namespace coincidenze {
 
@@ -17,7 +15,7 @@ namespace coincidenze {
 // toward zero: below 2^53, where doubles are the integers, that is 2^52 + floor(r/N) (see
 // inverse_above), and the low 32 bits of that double's encoding are floor(r/N) itself.
 // r - N floor(r/N) then follows in integers, exactly. `divisor` holds N in every lane.
-__attribute__((target("avx512f,avx512dq"), always_inline)) inline __m512i draws_of_doubled(
+COINCIDENZE_AVX512_DQ_INLINE __m512i draws_of_doubled(
     __m512i doubled_states, __m512d inverse, __m512i divisor) {
   const __m512i outputs = _mm512_srli_epi64(doubled_states, 33);
   const __m512d biased_quotients =

@@ -1,6 +1,5 @@
 // Every way of counting, one row each: the path's name, its kind, the instructions it needs, the
-// shapes it counts exactly and those it suits, the cores where it is dear, and the worker that
-// runs it. The table of rows (path_table), the names and the dispatch to workers
+// shapes it counts exactly and those it suits, and the worker that runs it. The table of rows (path_table), the names and the dispatch to workers
 // (with_worker_type) all come from this list.
 //
 // A new path is its own files, its enumerator in EnginePath and one row here; the checks at the
@@ -18,7 +17,6 @@
 #include "simulation/core/shape_estimates.h"
 #include "simulation/engine/path_table.h"
 #include "simulation/engine/workers.h"
-#include "simulation/kernels/avx512/conflict_kernel.h"
 #include "simulation/kernels/avx512/trial_lanes_kernel.h"
 #include "simulation/kernels/portable/bit_count_kernel.h"
 #include "simulation/kernels/portable/packed_count_kernel.h"
@@ -100,14 +98,6 @@ inline bool trial_lanes_suit(const TrialPlan& plan) {
                                           4 * expected_tally_draws(plan) >= plan.k);
 }
 
-inline bool nowhere(const ProcessorFeatures& /*processor*/) { return false; }
-// vpconflictd on a zmm register is a microcoded sequence on Intel's cores, about 17 cycles of
-// throughput on Sapphire Rapids, Ice Lake and Skylake-X against 1 on AMD's Zen 4 (llvm-mca-16's
-// models): there the conflict kernel costs about four times the trial lanes.
-inline bool intel(const ProcessorFeatures& processor) {
-  return processor.vendor == ProcessorVendor::intel;
-}
-
 }  // namespace path_fit
 
 // Every path but `automatic`, in the enumeration's order, which is also the order of preference
@@ -119,37 +109,30 @@ inline constexpr std::tuple kRegisteredPaths = [] {
   using enum PathKind;
   return std::tuple{
       Registered<KernelWorker<TrialLanesKernel>>{{trial_lanes, "trial_lanes", kernel, avx512_bw,
-                                                  TrialLanesKernel::fits, trial_lanes_suit,
-                                                  nowhere}},
-      Registered<KernelWorker<ConflictKernel>>{{conflict_vector, "conflict_vector", kernel,
-                                                avx512_conflict, ConflictKernel::fits,
-                                                ConflictKernel::fits, intel}},
+                                                  TrialLanesKernel::fits, trial_lanes_suit}},
       Registered<KernelWorker<BitCountKernel>>{{bit_count, "bit_count", kernel, portable,
-                                                BitCountKernel::fits, BitCountKernel::fits,
-                                                nowhere}},
+                                                BitCountKernel::fits, BitCountKernel::fits}},
       Registered<KernelWorker<PackedCountKernel>>{{packed_count, "packed_count", kernel, portable,
-                                                   PackedCountKernel::fits, PackedCountKernel::fits,
-                                                   nowhere}},
+                                                   PackedCountKernel::fits, PackedCountKernel::fits}},
       Registered<TallyWorker<SeenBitsTally>>{
-          {seen_bits, "seen_bits", tally, portable, seen_bits_counts, seen_bits_suits, nowhere}},
+          {seen_bits, "seen_bits", tally, portable, seen_bits_counts, seen_bits_suits}},
       Registered<TallyWorker<PackedTally>>{{packed_tally, "packed_tally", tally, portable,
-                                            packed_tally_counts, packed_tally_counts, nowhere}},
+                                            packed_tally_counts, packed_tally_counts}},
       Registered<TallyWorker<DirectTally<std::uint16_t>>>{{compact_tally, "compact_tally", tally,
-                                                           portable, compact_counts, compact_suits,
-                                                           nowhere}},
+                                                           portable, compact_counts, compact_suits}},
       Registered<TallyWorker<RepeatTally<>>>{
-          {repeat_tally, "repeat_tally", tally, portable, pairs, repeat_suits, nowhere}},
+          {repeat_tally, "repeat_tally", tally, portable, pairs, repeat_suits}},
       Registered<TallyWorker<DirectTally<>>>{
-          {direct_tally, "direct_tally", tally, portable, always, direct_suits, nowhere}},
+          {direct_tally, "direct_tally", tally, portable, always, direct_suits}},
       Registered<TallyWorker<HashedTally<>>>{
-          {hashed_tally, "hashed_tally", tally, portable, always, hashed_suits, nowhere}},
+          {hashed_tally, "hashed_tally", tally, portable, always, hashed_suits}},
       // Needs the least memory of the counting paths; prefix sorting needs none. The sorting
       // loop sorts every trial whole, so it serves only where a test forces it.
-      Registered<ReplayWorker>{{replayed, "replayed", fallback, portable, always, always, nowhere}},
+      Registered<ReplayWorker>{{replayed, "replayed", fallback, portable, always, always}},
       Registered<PrefixSortingWorker>{
-          {prefix_sorting, "prefix_sorting", fallback, portable, always, always, nowhere}},
+          {prefix_sorting, "prefix_sorting", fallback, portable, always, always}},
       Registered<SortingWorker>{
-          {sorting_loop, "sorting_loop", fallback, portable, always, never, nowhere}},
+          {sorting_loop, "sorting_loop", fallback, portable, always, never}},
   };
 }();
 

@@ -41,8 +41,6 @@ bool runs_on(InstructionSet needs, const ProcessorFeatures& processor) {
   switch (needs) {
     case InstructionSet::portable:
       return true;
-    case InstructionSet::avx512_conflict:
-      return processor.avx512_conflict;
     case InstructionSet::avx512_bw:
       return processor.avx512_bw;
   }
@@ -64,7 +62,7 @@ PathChoice choose_paths(const TrialPlan& plan, EnginePath forced,
   }
   const bool lone_stamps = lone_stamps_suit(plan, reach);
   for (const PathRow& row : kPathRows) {
-    if (row.suits(plan) && runs_on(row.needs, processor) && !row.dear_on(processor)) {
+    if (row.suits(plan) && runs_on(row.needs, processor)) {
       offer(lone_stamps && row.path == EnginePath::seen_bits ? EnginePath::repeat_tally : row.path);
     }
   }

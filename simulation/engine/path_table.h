@@ -7,7 +7,7 @@
 //  1. A shape that settled_hits decides needs no path at all.
 //  2. choose_paths lists the candidates: a forced path first, where it counts the shape on this
 //     processor; then, in the registry's order, every path that suits the shape, runs on the
-//     processor and is not dear on its core. Pairs over many values, counted by one thread over
+//     processor. Pairs over many values, counted by one thread over
 //     a run long enough to warm a stamp per value, take the repeat tally in the seen bits' place.
 //     The list always ends with the fallbacks, which count any shape.
 //  3. When nothing is forced and the run draws at least EngineOptions::race_from_draws values,
@@ -37,7 +37,6 @@ inline constexpr std::uint32_t kSmallValueRange = std::uint32_t{1} << 16;
 enum class EnginePath {
   automatic,        // chosen from the shape and the processor (choose_paths)
   trial_lanes,      // K <= 128, AVX-512 with BW: trials side by side in vector lanes, sorted
-  conflict_vector,  // K <= 24, Z = 2 or 3, AVX-512: all draws of a trial in vector lanes
   bit_count,        // N = 2: a draw is one bit of the state
   packed_count,     // N <= 16, small Z and K: a trial's counts in 4-bit fields of one word
   seen_bits,        // Z = 2 over many values: a bit per value seen (SeenBitsTally)
@@ -60,7 +59,6 @@ std::string_view path_name(EnginePath path);
 // What a path needs of the processor beyond plain x86-64 (or any other processor).
 enum class InstructionSet {
   portable,
-  avx512_conflict,  // AVX-512 F, DQ and CD
   avx512_bw,        // AVX-512 F, DQ and BW
 };
 
@@ -77,9 +75,6 @@ struct PathRow {
   InstructionSet needs;
   bool (*counts)(const TrialPlan& plan);  // exact for this shape (memory permitting)
   bool (*suits)(const TrialPlan& plan);   // worth choosing for this shape when not forced
-  // Cores on which the path's instructions cost several times what they cost elsewhere: it is
-  // never chosen there unless forced.
-  bool (*dear_on)(const ProcessorFeatures& processor);
 };
 
 // Every path but `automatic`, once each, in the enumeration's order.

@@ -168,7 +168,7 @@ const bool kProcessorNamed = [] {
                                                   : processor.vendor == ProcessorVendor::intel
                                                       ? "intel"
                                                       : "other");
-  benchmark::AddCustomContext("avx512_conflict", processor.avx512_conflict ? "yes" : "no");
+  benchmark::AddCustomContext("avx512_bw", processor.avx512_bw ? "yes" : "no");
   return true;
 }();
 

@@ -9,19 +9,8 @@
 #include "simulation/arithmetic/double_remainder.h"
 #include "simulation/kernels/sorting_network.h"
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#if defined(__GNUC__) && !defined(__clang__)
-// GCC 12's AVX-512 intrinsics start from self-initialised "undefined" vectors, which it then
-// reports as (maybe) uninitialised wherever they are inlined (GCC bug 105593, fixed in GCC 13).
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#endif
 #include "simulation/core/vector_draws.h"
-#define COINCIDENZE_HAS_LANES_KERNEL 1
-#define COINCIDENZE_AVX512_BW __attribute__((target("avx512f,avx512dq,avx512bw")))
-#define COINCIDENZE_AVX512_BW_INLINE \
-  __attribute__((target("avx512f,avx512dq,avx512bw"), always_inline)) inline
-#endif
+#include "simulation/core/vector_target.h"
 
 namespace coincidenze {
 namespace {
@@ -83,7 +72,7 @@ TrialLanesKernel::TrialLanesKernel(const TrialPlan& plan)
   maps_.pairs = make_divisibility_test(plan.values);
 }
 
-#if defined(COINCIDENZE_HAS_LANES_KERNEL)
+#if defined(COINCIDENZE_X86_VECTORS)
 namespace {
 
 // 32 trials, draws in unsigned 16-bit lanes.

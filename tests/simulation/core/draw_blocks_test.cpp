@@ -151,8 +151,8 @@ TEST(DrawBlocks, CountFourValuesInSixteenBitFields) {
 
 #if defined(__x86_64__)
 TEST(DrawBlocks, StepInVectorsWhereTheProcessorHasAvx512Dq) {
-  EXPECT_EQ(fastest_stepping({.avx512_conflict = true}), DrawStepping::vectors);
-  EXPECT_EQ(fastest_stepping({.avx512_bw = true}), DrawStepping::vectors);
+  EXPECT_EQ(fastest_stepping({.avx512_dq = true}), DrawStepping::vectors);
+  EXPECT_EQ(fastest_stepping({.avx512_dq = true, .avx512_bw = true}), DrawStepping::vectors);
   EXPECT_EQ(fastest_stepping({}), DrawStepping::chains);
 }
 #endif

@@ -45,10 +45,10 @@ void expect_engine_matches_sorting(std::uint32_t seed, const RunShape& shape) {
   const std::int32_t expected = hits_by_sorting(seed, shape);
   const bool settled = settled_hits(shape).has_value();
   std::vector<EnginePath> paths = {
-      EnginePath::automatic,      EnginePath::hashed_tally,    EnginePath::replayed,
-      EnginePath::trial_lanes,    EnginePath::conflict_vector, EnginePath::bit_count,
-      EnginePath::packed_count,   EnginePath::seen_bits,       EnginePath::packed_tally,
-      EnginePath::prefix_sorting, EnginePath::sorting_loop};
+      EnginePath::automatic,    EnginePath::hashed_tally,   EnginePath::replayed,
+      EnginePath::trial_lanes,  EnginePath::bit_count,      EnginePath::packed_count,
+      EnginePath::seen_bits,    EnginePath::packed_tally,   EnginePath::prefix_sorting,
+      EnginePath::sorting_loop};
   if (value_range(shape.n) <= (1U << 20)) {  // a tally indexed by value fits the budget
     paths.push_back(EnginePath::direct_tally);
     paths.push_back(EnginePath::compact_tally);
@@ -125,7 +125,7 @@ TEST(CountHits, MatchesTheSortingLoopOnEdgeShapes) {
 }
 
 // Shapes that reach the edges of the kernels: K across the vector lanes' boundaries (8, 16, 24)
-// and past the conflict kernel's 24 and the trial lanes' registers (32), every Z, two values and
+// and past the trial lanes' registers (32), every Z, two values and
 // many, N negative. On one thread the 300 trials come in 64 chunks of about 5, which reach the
 // kernels' trials taken side by side; on three, chunks of one or two trials run on every thread.
 TEST(CountHits, KernelsMatchTheSortingLoopAtTheirEdges) {
@@ -138,8 +138,8 @@ TEST(CountHits, KernelsMatchTheSortingLoopAtTheirEdges) {
         const std::uint32_t seed = static_cast<std::uint32_t>(k * 1000 + z);
         const std::int32_t expected = hits_by_sorting(seed, shape);
         for (const EnginePath path :
-             {EnginePath::automatic, EnginePath::trial_lanes, EnginePath::conflict_vector,
-              EnginePath::bit_count, EnginePath::packed_count}) {
+             {EnginePath::automatic, EnginePath::trial_lanes, EnginePath::bit_count,
+              EnginePath::packed_count}) {
           for (const ProcessorFeatures& processor : processors) {
             for (const unsigned threads : {1U, 3U}) {
               const HitCount count = engine_count(seed, shape,
@@ -148,7 +148,7 @@ TEST(CountHits, KernelsMatchTheSortingLoopAtTheirEdges) {
                                                    .path = path,
                                                    .processor = processor});
               const std::string at = where(seed, shape, path, threads) +
-                                     (processor.avx512_conflict ? " avx512" : " portable");
+                                     (processor.avx512_bw ? " avx512" : " portable");
               ASSERT_EQ(count.hits, expected) << at;
               if (path != EnginePath::automatic && !settled_hits(shape)) {
                 ASSERT_EQ(count.path == path, forced_path_counts(path, shape, processor))
@@ -328,16 +328,16 @@ TEST(CountHits, CountsWithoutMemoryOnAKernelOrByPrefixSorting) {
     ProcessorFeatures processor;
     EnginePath path;
   };
-  const ProcessorFeatures avx512{.avx512_conflict = true};
+  const ProcessorFeatures here = processor_features();
   const std::vector<Case> cases = {
       {{50, 365, 23, 2}, ProcessorFeatures{}, EnginePath::prefix_sorting},
       {{50, 6, 6, 3}, ProcessorFeatures{}, EnginePath::packed_count},
-      {{4, 2147483647, 300'000, 3}, avx512, EnginePath::prefix_sorting},
-      {{1, 2147483647, 1 << 20, 2}, avx512, EnginePath::prefix_sorting},
+      {{4, 2147483647, 300'000, 3}, here, EnginePath::prefix_sorting},
+      {{1, 2147483647, 1 << 20, 2}, here, EnginePath::prefix_sorting},
   };
   std::vector<Case> all = cases;
-  if (processor_features().avx512_conflict) {
-    all.push_back({{50, 365, 23, 2}, avx512, EnginePath::conflict_vector});
+  if (processor_features().avx512_bw) {
+    all.push_back({{50, 365, 23, 2}, here, EnginePath::trial_lanes});
   }
   for (const Case& c : all) {
     const HitCount count =

@@ -24,16 +24,16 @@ TEST(RaceCandidates, AreTheKernelsAndTheFirstTwoTallies) {
   };
   const std::vector<Case> cases = {
       {23,
-       {conflict_vector, packed_count, direct_tally, hashed_tally, replayed, sorting_loop},
-       {conflict_vector, packed_count, direct_tally}},
+       {bit_count, packed_count, direct_tally, hashed_tally, replayed, sorting_loop},
+       {bit_count, packed_count, direct_tally}},
       {23, {repeat_tally, hashed_tally, replayed, sorting_loop}, {repeat_tally}},
       {23, {bit_count, direct_tally, hashed_tally}, {bit_count, direct_tally}},
       {23, {replayed, sorting_loop}, {}},
       {23, {seen_bits, repeat_tally, hashed_tally, replayed}, {seen_bits, repeat_tally}},
       {23, {hashed_tally, replayed, prefix_sorting}, {hashed_tally}},
       {23,
-       {trial_lanes, conflict_vector, repeat_tally, hashed_tally},
-       {trial_lanes, conflict_vector}},
+       {trial_lanes, packed_count, repeat_tally, hashed_tally},
+       {trial_lanes, packed_count}},
       {32, {trial_lanes, packed_count, compact_tally, direct_tally}, {trial_lanes, packed_count}},
       {33,
        {trial_lanes, packed_count, compact_tally, direct_tally},
@@ -52,10 +52,9 @@ TEST(RaceCandidates, AreTheKernelsAndTheFirstTwoTallies) {
 }
 
 // What races on each kind of processor: the trial lanes wherever AVX-512 BW is and the trials
-// would not stop long before K; the conflict kernel only where its instruction is cheap (not on
-// Intel's cores); then the portable kernels and, where the lanes do not sort the shape in
-// registers, the first tallies.
-TEST(RaceCandidates, DependOnTheProcessorsCosts) {
+// would not stop long before K; then the portable kernels and, where the lanes do not sort the
+// shape in registers, the first tallies.
+TEST(RaceCandidates, DependOnTheProcessor) {
   using enum EnginePath;
   struct Case {
     RunShape shape;
@@ -63,21 +62,19 @@ TEST(RaceCandidates, DependOnTheProcessorsCosts) {
     std::vector<EnginePath> candidates;
   };
   const std::vector<Case> cases = {
-      {{1, 365, 23, 2}, kZen, {trial_lanes, conflict_vector}},
-      {{1, 365, 23, 2}, kXeon, {trial_lanes}},
+      {{1, 365, 23, 2}, kAvx512Bw, {trial_lanes}},
       {{1, 365, 23, 2}, kPortable, {repeat_tally}},
-      {{1, 6, 6, 3}, kZen, {trial_lanes, conflict_vector, packed_count}},
-      {{1, 6, 6, 3}, kXeon, {trial_lanes, packed_count}},
+      {{1, 6, 6, 3}, kAvx512Bw, {trial_lanes, packed_count}},
       {{1, 6, 6, 3}, kPortable, {packed_count, packed_tally, compact_tally}},
-      {{1, 3, 807, 281}, kZen, {packed_tally, compact_tally}},
-      {{1, 9, 64, 11}, kZen, {trial_lanes, compact_tally}},  // lanes in memory: tallies race
-      {{1, 200000000, 3, 2}, kXeon, {trial_lanes}},
-      {{1, 365, 40, 2}, kXeon, {trial_lanes, repeat_tally}},
-      {{1, 365, 128, 2}, kZen, {repeat_tally}},  // a pair long before 128 draws: no lanes
-      {{1, 1000000, 2000, 2}, kZen, {seen_bits}},
-      {{1, 2147483647, 1000, 2}, kZen, {seen_bits}},
-      {{1, 365, 33, 3}, kZen, {trial_lanes, compact_tally}},
-      {{1, 2, 40, 30}, kXeon, {trial_lanes, bit_count, packed_tally, compact_tally}},
+      {{1, 3, 807, 281}, kAvx512Bw, {packed_tally, compact_tally}},
+      {{1, 9, 64, 11}, kAvx512Bw, {trial_lanes, compact_tally}},  // lanes in memory: tallies race
+      {{1, 200000000, 3, 2}, kAvx512Bw, {trial_lanes}},
+      {{1, 365, 40, 2}, kAvx512Bw, {trial_lanes, repeat_tally}},
+      {{1, 365, 128, 2}, kAvx512Bw, {repeat_tally}},  // a pair long before 128 draws: no lanes
+      {{1, 1000000, 2000, 2}, kAvx512Bw, {seen_bits}},
+      {{1, 2147483647, 1000, 2}, kAvx512Bw, {seen_bits}},
+      {{1, 365, 33, 3}, kAvx512Bw, {trial_lanes, compact_tally}},
+      {{1, 2, 40, 30}, kAvx512Bw, {trial_lanes, bit_count, packed_tally, compact_tally}},
   };
   for (const Case& c : cases) {
     const TrialPlan plan = make_plan(c.shape);
@@ -99,15 +96,15 @@ TEST(RaceCandidates, DependOnTheProcessorsCosts) {
 // (a negative cost) never does.
 TEST(Fastest, PicksTheLeastCostAmongCandidatesThatRan) {
   using enum EnginePath;
-  const PathChoice three{{conflict_vector, packed_count, direct_tally}, 3};
+  const PathChoice three{{trial_lanes, packed_count, direct_tally}, 3};
   struct Case {
     std::vector<double> costs;
     EnginePath winner;
   };
   const std::vector<Case> cases = {
-      {{3e-9, 2e-9, 5e-9}, packed_count}, {{1e-9, 2e-9, 5e-9}, conflict_vector},
-      {{3e-9, 3e-9, 1e-9}, direct_tally}, {{2e-9, 2e-9, 2e-9}, conflict_vector},
-      {{-1, 9e-9, 8e-9}, direct_tally},   {{1e-9, -1, -1}, conflict_vector},
+      {{3e-9, 2e-9, 5e-9}, packed_count}, {{1e-9, 2e-9, 5e-9}, trial_lanes},
+      {{3e-9, 3e-9, 1e-9}, direct_tally}, {{2e-9, 2e-9, 2e-9}, trial_lanes},
+      {{-1, 9e-9, 8e-9}, direct_tally},   {{1e-9, -1, -1}, trial_lanes},
       {{-1, -1, -1}, automatic},
   };
   for (const Case& c : cases) {

@@ -38,9 +38,9 @@ TEST(PathTable, HoldsEveryPathOnceUnderItsOwnName) {
   }
 }
 
-// The first path each shape gets, on a processor with the conflict kernel's instructions and on
-// one without: the benchmark's rows and the edges between paths. A reordered table or a kernel
-// bound that moved changes a row here.
+// The first path each shape gets, on a processor with AVX-512 BW and on one without: the
+// benchmark's rows and the edges between paths. A reordered table or a kernel bound that moved
+// changes a row here.
 TEST(ChoosePaths, GivesEachShapeItsPath) {
   using enum EnginePath;
   struct Case {
@@ -49,30 +49,31 @@ TEST(ChoosePaths, GivesEachShapeItsPath) {
     EnginePath portable;
   };
   const std::vector<Case> cases = {
-      {{1, 365, 23, 2}, conflict_vector, repeat_tally},
-      {{1, 365, 23, 3}, conflict_vector, compact_tally},
-      {{1, 365, 88, 3}, compact_tally, compact_tally},
+      {{1, 365, 23, 2}, trial_lanes, repeat_tally},
+      {{1, 365, 23, 3}, trial_lanes, compact_tally},
       {{1, 365, 200, 2}, repeat_tally, repeat_tally},
       {{1, 2, 1000, 600}, bit_count, bit_count},
-      {{1, -2, 9, 3}, conflict_vector, bit_count},
+      {{1, -2, 9, 3}, trial_lanes, bit_count},
       {{1, 1000000, 2000, 2}, seen_bits, seen_bits},
       {{1, 2147483647, 1000, 2}, seen_bits, seen_bits},
       {{1, 100000, 100000, 3}, compact_tally, compact_tally},
-      {{1, 6, 6, 3}, conflict_vector, packed_count},
+      {{1, 6, 6, 3}, trial_lanes, packed_count},
       {{1, 2147483647, 5000000, 2}, hashed_tally, hashed_tally},
       {{1, 2147483647, 8000000, 3}, replayed, replayed},
       {{1, 1000000000, 20000000, 2}, hashed_tally, hashed_tally},
       {{1, 2147483647, 20000000, 5}, replayed, replayed},
-      // The conflict kernel's lanes: 24 draws, Z = 2 or 3.
-      {{1, 365, 24, 2}, conflict_vector, repeat_tally},
-      {{1, 365, 25, 2}, repeat_tally, repeat_tally},
-      {{1, 365, 20, 4}, compact_tally, compact_tally},
+      // The trial lanes: up to 128 draws, beyond 32 only while a tally would draw at least a
+      // quarter of K (a pair among 365 values takes about 23.9 draws, a triple about 82.9).
+      {{1, 365, 95, 2}, trial_lanes, repeat_tally},
+      {{1, 365, 96, 2}, repeat_tally, repeat_tally},
+      {{1, 365, 128, 3}, trial_lanes, compact_tally},
+      {{1, 365, 129, 3}, compact_tally, compact_tally},
       // The packed kernel's fields: up to 16 values, Z <= 8, K <= Z + 7.
-      {{1, 16, 10, 3}, conflict_vector, packed_count},
-      {{1, 16, 11, 3}, conflict_vector, compact_tally},
-      {{1, 17, 10, 3}, conflict_vector, compact_tally},
-      {{1, 16, 15, 8}, packed_count, packed_count},
-      {{1, 16, 16, 9}, compact_tally, compact_tally},
+      {{1, 16, 10, 3}, trial_lanes, packed_count},
+      {{1, 16, 11, 3}, trial_lanes, compact_tally},
+      {{1, 17, 10, 3}, trial_lanes, compact_tally},
+      {{1, 16, 15, 8}, trial_lanes, packed_count},
+      {{1, 16, 16, 9}, trial_lanes, compact_tally},
       // Counts in one word: 16-bit fields for up to 4 values and Z <= 2^15, 8-bit ones for up
       // to 8 values and Z <= 2^7.
       {{1, 3, 807, 281}, packed_tally, packed_tally},
@@ -97,7 +98,7 @@ TEST(ChoosePaths, GivesEachShapeItsPath) {
   };
   for (const Case& c : cases) {
     const TrialPlan plan = make_plan(c.shape);
-    EXPECT_EQ(path_name(choose_paths(plan, EnginePath::automatic, kAvx512).paths[0]),
+    EXPECT_EQ(path_name(choose_paths(plan, EnginePath::automatic, kAvx512Bw).paths[0]),
               path_name(c.with_avx512))
         << describe(0, c.shape);
     EXPECT_EQ(path_name(choose_paths(plan, EnginePath::automatic, kPortable).paths[0]),
@@ -117,12 +118,12 @@ TEST(ChoosePaths, PutsAForcedPathFirstOnlyWhereItCountsAndAlwaysOffersPrefixSort
     EnginePath first;
   };
   const std::vector<Case> cases = {
-      {{1, 365, 23, 2}, hashed_tally, kAvx512, hashed_tally},
-      {{1, 365, 23, 2}, sorting_loop, kAvx512, sorting_loop},
-      {{1, 365, 23, 2}, conflict_vector, kPortable, repeat_tally},     // no instructions for it
+      {{1, 365, 23, 2}, hashed_tally, kAvx512Bw, hashed_tally},
+      {{1, 365, 23, 2}, sorting_loop, kAvx512Bw, sorting_loop},
+      {{1, 365, 23, 2}, trial_lanes, kPortable, repeat_tally},         // no instructions for it
       {{1, 365, 23, 3}, repeat_tally, kPortable, compact_tally},       // pairs only
-      {{1, 365, 30, 2}, conflict_vector, kAvx512, repeat_tally},       // too many draws
-      {{1, 365, 30, 2}, bit_count, kAvx512, repeat_tally},             // more than two values
+      {{1, 365, 200, 2}, trial_lanes, kAvx512Bw, repeat_tally},        // too many draws
+      {{1, 365, 30, 2}, bit_count, kPortable, repeat_tally},           // more than two values
       {{1, 2147483647, 5000, 2}, seen_bits, kPortable, hashed_tally},  // too many for a filter
       {{1, 2, 10, 3}, packed_count, kPortable, packed_count},          // ahead of bit_count
   };
@@ -160,7 +161,7 @@ TEST(ChoosePaths, GivesALoneThreadTheStampsWhereItsRunWarmsThem) {
   };
   for (const Case& c : cases) {
     const TrialPlan plan = make_plan(c.shape);
-    const PathChoice choice = choose_paths(plan, EnginePath::automatic, kXeon, c.reach);
+    const PathChoice choice = choose_paths(plan, EnginePath::automatic, kAvx512Bw, c.reach);
     const std::string at = describe(0, c.shape) + ", threads " + std::to_string(c.reach.threads);
     EXPECT_EQ(path_name(choice.paths[0]), path_name(c.first)) << at;
     const PathChoice raced = race_candidates(choice, plan);
