@@ -1,8 +1,9 @@
 // Everything the program asks of the operating system, behind a handful of functions: one file
 // implements them per platform (platform_posix.cpp, platform_windows.cpp). Nothing else in the
 // console asks which platform it is on; in the simulation, only the large-page hint
-// (memory_advice.cpp) asks the system, and the processor's features (processor_features.cpp) and
-// the AVX-512 kernels ask the compiler for what it can reach.
+// (memory_advice.cpp) and the helper threads' start and placement (helper_thread.cpp) ask the
+// system, and the processor's features (processor_features.cpp) and the AVX-512 code
+// (vector_target.h) ask the compiler for what it can reach.
 #pragma once
 
 #include <cstddef>

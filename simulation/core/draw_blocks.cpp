@@ -188,11 +188,6 @@ COINCIDENZE_AVX512_DQ std::uint64_t DrawBlocks::fill_by_vectors(std::uint64_t st
   }
   return apply_map(steps_map(count), state);
 }
-#else
-std::uint64_t DrawBlocks::fill_by_vectors(std::uint64_t state, std::uint32_t count,
-                                          std::uint32_t* out) const {
-  return fill_by_chains(state, count, out);
-}
 #endif
 
 std::uint32_t DrawBlocks::keep_within(const std::uint32_t* draws, std::uint32_t count,

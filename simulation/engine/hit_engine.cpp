@@ -123,8 +123,8 @@ HitCount count_hits(std::uint32_t seed, const RunShape& shape, std::int32_t* sam
       std::min<std::uint64_t>(
           options.threads, trials * plan.k / std::max<std::uint64_t>(options.draws_per_thread, 1)),
       1, trials);
-  // One trial alone, long enough for a thread of its own, shares its values between two threads
-  // when it is replayed.
+  // One trial alone, long enough for a thread of its own, is replayed by two threads as a pair,
+  // each drawing half of every pass's draws.
   const bool share_one_trial =
       trials == 1 && options.threads >= 2 && plan.k >= options.draws_per_thread;
   const DrawStepping stepping = fastest_stepping(options.processor);
@@ -141,7 +141,7 @@ HitCount count_hits(std::uint32_t seed, const RunShape& shape, std::int32_t* sam
                  share_one_trial,
                  {0, 0, 0},
                  // Trials rarely spill, so their scratch is modest: a quarter of the budget.
-                 SpillRoom(resources, run.plan, sample, options.memory_budget / 4, stepping)};
+                 SpillRoom(resources, plan, sample, options.memory_budget / 4, stepping)};
   PathChoice order =
       choose_paths(plan, options.path, options.processor, {static_cast<unsigned>(wanted), trials});
   const RaceResult race =

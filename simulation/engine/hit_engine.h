@@ -41,8 +41,8 @@ struct EngineOptions {
 struct HitCount {
   std::int32_t hits;
   EnginePath path;  // the path that counted the trials; automatic when the shape settled it
-  // The threads that took trials from the queue, the calling one included (a helper that shares
-  // one replayed trial's values is not among them); 0 when settled.
+  // The threads that took trials from the queue, the calling one included (a helper that draws
+  // half of one replayed trial's draws is not among them); 0 when settled.
   unsigned threads;
   std::int32_t spilled;  // trials a thread could not finish with its own memory (see below)
   std::uint64_t raced;   // the first trials, counted while candidate paths raced

@@ -46,7 +46,7 @@ class SpillRoom {
  private:
   std::mutex mutex_;
   EngineResources& resources_;
-  const TrialPlan& plan_;
+  TrialPlan plan_;
   std::int32_t* sample_;
   std::size_t scratch_bytes_;
   DrawStepping stepping_;
@@ -64,8 +64,8 @@ struct RunContext {
   std::uint32_t replay_entries;  // the draws each replaying thread gathers at once
   DrawStepping stepping;         // how long trials step the generator (draw_blocks.h)
   // A run of one trial has one seat, and it alone uses the sample buffer (the spill room too
-  // runs on that thread), so it replays the trial in the sample buffer; it shares the trial's
-  // values with a helper thread when share_one_trial is set.
+  // runs on that thread), so it replays the trial in the sample buffer; with share_one_trial it
+  // replays it with a helper thread as a pair, each drawing half of every pass's draws.
   bool one_trial;
   bool share_one_trial;
   ChunkQueue queue;

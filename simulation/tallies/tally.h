@@ -1,9 +1,11 @@
-// What every tally of one trial's values offers: the tally loop (tally_trial.h) and the engine
-// count trials through this interface alone.
+// What every tally of one trial's values offers: the tally loop (tally_trial.h) and the engine's
+// tally worker add draws through this interface; a few tallies offer more that the loop uses
+// where it is there (the block counts of few values, seen_bits_tally.h's filter).
 //
 // A tally is made for draws 0 .. values-1, at most `draws` of them per trial, and a trial stops
 // adding at the first value that reaches z. Counter types are unsigned and hold 2z; the engine
-// uses 32 bits (z < 2^31), the tests 8 bits, so that the wrap-around comes quickly. Memory comes
+// uses 16 bits (the compact tally, z < 2^15) or 32 bits (z < 2^31), the tests 8 bits, so that the
+// wrap-around comes quickly. Memory comes
 // from the engine's resources and may be refused (`made()`), or may not grow (`full()`). A tally
 // keeps nothing from one trial to the next that next_trial() does not forget: most forget by
 // moving a base or a stamp on, and clear their memory only when that wraps around; the seen-bits

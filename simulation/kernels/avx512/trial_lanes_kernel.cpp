@@ -7,10 +7,9 @@
 #include <utility>
 
 #include "simulation/arithmetic/double_remainder.h"
-#include "simulation/kernels/sorting_network.h"
-
 #include "simulation/core/vector_draws.h"
 #include "simulation/core/vector_target.h"
+#include "simulation/kernels/sorting_network.h"
 
 namespace coincidenze {
 namespace {
@@ -385,8 +384,7 @@ struct WithoutPairInRegisters {
 
 template <int K>
 COINCIDENZE_AVX512_BW std::int32_t count_groups_by_pairs(std::uint64_t state, std::uint64_t trials,
-                                                         const TrialLanesKernel::Maps& maps,
-                                                         std::uint32_t /*z*/) {
+                                                         const TrialLanesKernel::Maps& maps) {
   alignas(64) std::uint64_t packed[8 * K];
   return count_groups_with<WideLanes, false>(state, trials, maps,
                                              std::integral_constant<std::uint32_t, K>(), packed,
@@ -407,9 +405,11 @@ constexpr auto kNarrowCounters = group_counters<NarrowLanes>(
 constexpr auto kWideCounters =
     group_counters<WideLanes>(std::make_index_sequence<TrialLanesKernel::kMostRegisterDraws - 1>());
 
+using PairCounter = std::int32_t (*)(std::uint64_t, std::uint64_t, const TrialLanesKernel::Maps&);
+
 // count_groups_by_pairs for K = 2 .. kMostPairDraws, at index K - 2.
 template <std::size_t... Index>
-constexpr std::array<GroupCounter, sizeof...(Index)> pair_counters(std::index_sequence<Index...>) {
+constexpr std::array<PairCounter, sizeof...(Index)> pair_counters(std::index_sequence<Index...>) {
   return {&count_groups_by_pairs<static_cast<int>(Index) + 2>...};
 }
 
@@ -420,7 +420,7 @@ constexpr auto kPairCounters =
 
 std::int32_t TrialLanesKernel::count_trials(std::uint64_t state, std::uint64_t trials) const {
   if (by_pairs_) {
-    return kPairCounters[plan_.k - 2](state, trials, maps_, plan_.z);
+    return kPairCounters[plan_.k - 2](state, trials, maps_);
   }
   if (plan_.k > kMostRegisterDraws) {
     return narrow_ ? count_groups_in_memory<NarrowLanes>(state, trials, maps_, plan_.k, plan_.z,
