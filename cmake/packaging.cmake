@@ -1,8 +1,8 @@
 # Packages made by CPack. On Linux, a Debian package coincidenze_VERSION_amd64.deb: the program
 # in /usr/bin, its manual page, and the guide, copyright file and changelog in
 # /usr/share/doc/coincidenze. In a Windows build (the `windows` preset), an archive
-# coincidenze-VERSION-win64.zip holding coincidenze.exe and the guide as Windows text. Included
-# last, after the program's own install rule.
+# coincidenze-VERSION-win64.zip holding coincidenze.exe, the guide and the licence as Windows
+# text. Included last, after the program's own install rule.
 include(GNUInstallDirs)
 
 set(CPACK_PACKAGE_NAME coincidenze)
@@ -13,19 +13,24 @@ set(CPACK_STRIP_FILES ON)
 set(coincidenze_guide ${PROJECT_SOURCE_DIR}/docs/guida.md)
 
 if(WIN32)
-  # The guide as a Windows text file: CR LF line ends, and a UTF-8 byte order mark so that
-  # older Notepads read its accented letters right. Written again whenever the guide changes.
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${coincidenze_guide})
+  # The guide and the licence as Windows text files: CR LF line ends, and a UTF-8 byte order
+  # mark so that older Notepads read the guide's accented letters right. Written again whenever
+  # either changes.
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${coincidenze_guide}
+                                                                 ${PROJECT_SOURCE_DIR}/LICENSE)
+  string(ASCII 239 187 191 byte_order_mark)
   file(READ ${coincidenze_guide} guide_text)
   string(REPLACE "\n" "\r\n" guide_text "${guide_text}")
-  string(ASCII 239 187 191 byte_order_mark)
   file(WRITE ${CMAKE_BINARY_DIR}/guida.txt "${byte_order_mark}${guide_text}")
+  file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence_text)
+  string(REPLACE "\n" "\r\n" licence_text "${licence_text}")
+  file(WRITE ${CMAKE_BINARY_DIR}/LICENSE.txt "${licence_text}")
 
   # The archive's own component, left out of a plain install, puts the program and the guide
   # side by side at the top of the archive's folder.
   install(TARGETS coincidenze RUNTIME DESTINATION . COMPONENT windows_archive EXCLUDE_FROM_ALL)
-  install(FILES ${CMAKE_BINARY_DIR}/guida.txt DESTINATION . COMPONENT windows_archive
-          EXCLUDE_FROM_ALL)
+  install(FILES ${CMAKE_BINARY_DIR}/guida.txt ${CMAKE_BINARY_DIR}/LICENSE.txt DESTINATION .
+          COMPONENT windows_archive EXCLUDE_FROM_ALL)
   set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};coincidenze;windows_archive;/")
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME coincidenze-${PROJECT_VERSION}-win64)
@@ -62,9 +67,11 @@ else()
 
   set(CPACK_GENERATOR DEB)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-  # The project has no address of its own yet: example.org stands in for it here and in the
-  # changelog until it has one.
-  set(CPACK_DEBIAN_PACKAGE_MAINTAINER "coincidenze developers <coincidenze@example.org>")
+  # The project has no address of its own yet: example.org stands in for it, here and in the
+  # changelog, until it has one. Whoever builds the package may name themselves instead.
+  set(COINCIDENZE_MAINTAINER "coincidenze developers <coincidenze@example.org>"
+      CACHE STRING "The Debian package's Maintainer field: a name and an e-mail address")
+  set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${COINCIDENZE_MAINTAINER}")
   set(CPACK_DEBIAN_PACKAGE_SECTION math)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   # Depends is worked out by dpkg-shlibdeps (package dpkg-dev) from the libraries the program
