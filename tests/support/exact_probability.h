@@ -10,10 +10,10 @@
 
 namespace coincidenze {
 
-// The probability that K draws from N equally likely values hold some value at least Z times:
-// 1 - q_N(K), where q_n(k), the chance that k draws among n values hold none Z times, obeys
-// q_n(k) = sum over j = 0 .. min(k, Z-1) of Binomial(k, 1/n)(j) * q_(n-1)(k-j), q_0(0) = 1.
-inline double exact_probability(int n, int k, int z) {
+// The probabilities that d draws from N equally likely values hold no value Z times, for d = 0 ..
+// K: q_N(d), where q_n(d) = sum over j = 0 .. min(d, Z-1) of Binomial(d, 1/n)(j) * q_(n-1)(d-j),
+// q_0(0) = 1.
+inline std::vector<double> no_hit_probabilities(int n, int k, int z) {
   std::vector<double> q(static_cast<std::size_t>(k) + 1, 0.0);
   q[0] = 1.0;
   for (int values = 1; values <= n; ++values) {
@@ -31,7 +31,12 @@ inline double exact_probability(int n, int k, int z) {
     }
     q = std::move(next);
   }
-  return 1.0 - q[static_cast<std::size_t>(k)];
+  return q;
+}
+
+// The probability that K draws from N equally likely values hold some value at least Z times.
+inline double exact_probability(int n, int k, int z) {
+  return 1.0 - no_hit_probabilities(n, k, z).back();
 }
 
 }  // namespace coincidenze

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <utility>
 
+#include "support/resources.h"
+
 namespace coincidenze {
 namespace {
 
@@ -25,7 +27,7 @@ TEST(MemoryBudget, GivesWhatIsLeftAndTakesBackWhatIsReleased) {
 // small arrays come from reused heap blocks, large ones (a large-page boundary) may too.
 TEST(BudgetedArray, ReadsZeroWhenZeroedOverMemoryAnEarlierArrayWrote) {
   for (const std::size_t size : {std::size_t{17}, std::size_t{4096}, (std::size_t{5} << 20) / 4}) {
-    EngineResources resources{MemoryBudget(SIZE_MAX), &grant_everything};
+    EngineResources resources = unlimited();
     for (int round = 0; round < 3; ++round) {
       {
         BudgetedArray<std::uint32_t> written(resources, size, Initial::unset);
@@ -40,12 +42,6 @@ TEST(BudgetedArray, ReadsZeroWhenZeroedOverMemoryAnEarlierArrayWrote) {
     }
   }
 }
-
-// Refuses every allocation.
-class RefuseMemory : public ResourceGate {
- public:
-  bool may_allocate(std::size_t /*bytes*/) override { return false; }
-};
 
 // An array that does not give its bytes back would leave later ones refused: the engine would
 // only slow down, so the round trips are checked here. 4096 entries of 4 bytes fill the budget.

@@ -10,6 +10,7 @@
 #include "simulation/core/trial_plan.h"
 #include "simulation/engine/path_table.h"
 #include "support/exact_probability.h"
+#include "support/resources.h"
 #include "support/sorting_oracle.h"
 
 namespace coincidenze {
@@ -44,11 +45,11 @@ std::string where(std::uint32_t seed, const RunShape& shape, EnginePath path, un
 void expect_engine_matches_sorting(std::uint32_t seed, const RunShape& shape) {
   const std::int32_t expected = hits_by_sorting(seed, shape);
   const bool settled = settled_hits(shape).has_value();
-  std::vector<EnginePath> paths = {
-      EnginePath::automatic,    EnginePath::hashed_tally,   EnginePath::replayed,
-      EnginePath::trial_lanes,  EnginePath::bit_count,      EnginePath::packed_count,
-      EnginePath::seen_bits,    EnginePath::packed_tally,   EnginePath::prefix_sorting,
-      EnginePath::sorting_loop};
+  std::vector<EnginePath> paths = {EnginePath::automatic,      EnginePath::hashed_tally,
+                                   EnginePath::replayed,       EnginePath::trial_lanes,
+                                   EnginePath::bit_count,      EnginePath::packed_count,
+                                   EnginePath::seen_bits,      EnginePath::packed_tally,
+                                   EnginePath::prefix_sorting, EnginePath::sorting_loop};
   if (value_range(shape.n) <= (1U << 20)) {  // a tally indexed by value fits the budget
     paths.push_back(EnginePath::direct_tally);
     paths.push_back(EnginePath::compact_tally);
@@ -137,9 +138,8 @@ TEST(CountHits, KernelsMatchTheSortingLoopAtTheirEdges) {
         const RunShape shape{300, n, k, z};
         const std::uint32_t seed = static_cast<std::uint32_t>(k * 1000 + z);
         const std::int32_t expected = hits_by_sorting(seed, shape);
-        for (const EnginePath path :
-             {EnginePath::automatic, EnginePath::trial_lanes, EnginePath::bit_count,
-              EnginePath::packed_count}) {
+        for (const EnginePath path : {EnginePath::automatic, EnginePath::trial_lanes,
+                                      EnginePath::bit_count, EnginePath::packed_count}) {
           for (const ProcessorFeatures& processor : processors) {
             for (const unsigned threads : {1U, 3U}) {
               const HitCount count = engine_count(seed, shape,
@@ -241,12 +241,6 @@ class RefuseNth : public ResourceGate {
   int thread_;
   std::atomic<int> allocations_{0};
   std::atomic<int> threads_{0};
-};
-
-// Refuses every allocation.
-class RefuseMemory : public ResourceGate {
- public:
-  bool may_allocate(std::size_t /*bytes*/) override { return false; }
 };
 
 // Refuses every thread start, and counts the requests.

@@ -7,11 +7,10 @@
 
 #include "simulation/reference/random_source.h"
 #include "simulation/reference/sorted_trial.h"
+#include "support/sorting_oracle.h"
 
 namespace coincidenze {
 namespace {
-
-constexpr std::int32_t kMinInt = -2147483647 - 1;
 
 std::string describe(const RunShape& shape, std::uint32_t first_prefix, std::int32_t trial) {
   return "N " + std::to_string(shape.n) + " K " + std::to_string(shape.k) + " Z " +

@@ -6,12 +6,11 @@
 #include <thread>
 #include <vector>
 
+#include "support/resources.h"
 #include "support/sorting_oracle.h"
 
 namespace coincidenze {
 namespace {
-
-EngineResources unlimited() { return {MemoryBudget(SIZE_MAX), &grant_everything}; }
 
 // The trial as two threads count it together, each with a room of `entries` draws.
 std::optional<bool> pair_hits(std::uint32_t seed, const TrialPlan& plan, std::uint32_t entries,

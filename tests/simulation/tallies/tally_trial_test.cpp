@@ -2,56 +2,35 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
+#include <cstdint>
 #include <vector>
+
+#include "support/sorting_oracle.h"
 
 namespace coincidenze {
 namespace {
 
-// The draws a trial of `plan` takes until some value occurs z times, averaged over `trials`
-// trials from consecutive start states.
-double mean_draws_to_hit(const TrialPlan& plan, std::uint32_t trials) {
-  std::vector<std::uint32_t> counts(plan.values);
-  std::vector<std::uint32_t> drawn;
-  double total = 0;
-  for (std::uint64_t state = 1; state <= trials; ++state) {
-    bool hit = false;
-    for_each_draw(state * 0x9E37'79B9'7F4A'7C15, plan, plan.k, [&](std::uint32_t draw) {
-      if (!hit) {
-        drawn.push_back(draw);
-        hit = ++counts[draw] == plan.z;
-      }
-    });
-    total += static_cast<double>(drawn.size());
-    for (const std::uint32_t draw : drawn) {
-      counts[draw] = 0;
-    }
-    drawn.clear();
-  }
-  return total / trials;
-}
-
-// The estimate decides whether a tally's trials are drawn a block at a time and how large the
-// first block is; it must stay near the real mean both where the birthday bound holds (many
-// values) and where every count climbs at once (few values, a large z).
-TEST(ExpectedTallyDraws, StaysNearTheMeanDrawsToAHit) {
+// The first block of a trial drawn a block at a time: the draws a hit takes (about the mean,
+// or K when that is less), rounded up to whole vectors of 32 lanes, at least one vector and at
+// most a whole block of 1,024 draws (the block's buffer holds no more: a larger first block
+// would write past it).
+TEST(FirstTallyBlock, IsTheDrawsAHitTakesInWholeVectorsUpToABlock) {
+  static_assert(DrawBlocks::kLanes == 32 && kDrawBlock == 1024);
   struct Case {
-    std::int32_t n;
-    std::int32_t z;
-    std::int32_t k;  // (z-1)N+1, where every trial hits, or far beyond the mean
+    RunShape shape;
+    std::uint32_t block;
   };
-  const std::vector<Case> cases = {{365, 2, 366},         {1'000'000, 2, 20'000}, {365, 3, 731},
-                                   {100'000, 4, 100'000}, {3, 156, 466},          {2, 600, 1199},
-                                   {4, 1000, 3997},       {16, 40, 625}};
+  const std::vector<Case> cases = {
+      {{1, 365, 1000, 2}, 32},            // a pair in about 24.6 draws: one vector
+      {{1, 365, 10, 2}, 32},              // ten draws: still one vector
+      {{1, 10'000, 100'000, 2}, 128},     // about 126 draws: four vectors
+      {{1, 10'000, 100, 2}, 128},         // K = 100, rounded up to four vectors
+      {{1, 10'000, 96, 2}, 96},           // K = 96, three vectors exactly
+      {{1, 1'000'000, 20'000, 2}, 1024},  // about 1,254 draws: a whole block
+      {{1, 2147483647, 10'000'000, 3}, 1024},
+  };
   for (const Case& c : cases) {
-    const TrialPlan plan = make_plan({1, c.n, c.k, c.z});
-    const double mean = mean_draws_to_hit(plan, 300);
-    const double estimate = expected_tally_draws(plan);
-    const std::string at = "N " + std::to_string(c.n) + " Z " + std::to_string(c.z) +
-                           ": estimate " + std::to_string(estimate) + ", mean " +
-                           std::to_string(mean);
-    EXPECT_GT(estimate, 0.75 * mean) << at;
-    EXPECT_LT(estimate, 1.33 * mean) << at;
+    EXPECT_EQ(first_tally_block(make_plan(c.shape)), c.block) << describe(0, c.shape);
   }
 }
 
