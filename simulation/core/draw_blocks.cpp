@@ -3,7 +3,6 @@
 #include <bit>
 
 #include "simulation/arithmetic/double_remainder.h"
-
 #include "simulation/core/vector_draws.h"
 #include "simulation/core/vector_target.h"
 

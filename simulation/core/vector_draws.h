@@ -15,8 +15,8 @@ namespace coincidenze {
 // toward zero: below 2^53, where doubles are the integers, that is 2^52 + floor(r/N) (see
 // inverse_above), and the low 32 bits of that double's encoding are floor(r/N) itself.
 // r - N floor(r/N) then follows in integers, exactly. `divisor` holds N in every lane.
-COINCIDENZE_AVX512_DQ_INLINE __m512i draws_of_doubled(
-    __m512i doubled_states, __m512d inverse, __m512i divisor) {
+COINCIDENZE_AVX512_DQ_INLINE __m512i draws_of_doubled(__m512i doubled_states, __m512d inverse,
+                                                      __m512i divisor) {
   const __m512i outputs = _mm512_srli_epi64(doubled_states, 33);
   const __m512d biased_quotients =
       _mm512_fmadd_round_pd(_mm512_cvtepi64_pd(outputs), inverse, _mm512_set1_pd(0x1p52),

@@ -1,6 +1,6 @@
 // Every way of counting, one row each: the path's name, its kind, the instructions it needs, the
-// shapes it counts exactly and those it suits, and the worker that runs it. The table of rows (path_table), the names and the dispatch to workers
-// (with_worker_type) all come from this list.
+// shapes it counts exactly and those it suits, and the worker that runs it. The table of rows
+// (path_table), the names and the dispatch to workers (with_worker_type) all come from this list.
 //
 // A new path is its own files, its enumerator in EnginePath and one row here; the checks at the
 // bottom fail the build when the list and the enumeration fall out of step.
@@ -110,16 +110,17 @@ inline constexpr std::tuple kRegisteredPaths = [] {
   return std::tuple{
       Registered<KernelWorker<TrialLanesKernel>>{{trial_lanes, "trial_lanes", kernel, avx512_bw,
                                                   TrialLanesKernel::fits, trial_lanes_suit}},
-      Registered<KernelWorker<BitCountKernel>>{{bit_count, "bit_count", kernel, portable,
-                                                BitCountKernel::fits, BitCountKernel::fits}},
+      Registered<KernelWorker<BitCountKernel>>{
+          {bit_count, "bit_count", kernel, portable, BitCountKernel::fits, BitCountKernel::fits}},
       Registered<KernelWorker<PackedCountKernel>>{{packed_count, "packed_count", kernel, portable,
-                                                   PackedCountKernel::fits, PackedCountKernel::fits}},
+                                                   PackedCountKernel::fits,
+                                                   PackedCountKernel::fits}},
       Registered<TallyWorker<SeenBitsTally>>{
           {seen_bits, "seen_bits", tally, portable, seen_bits_counts, seen_bits_suits}},
       Registered<TallyWorker<PackedTally>>{{packed_tally, "packed_tally", tally, portable,
                                             packed_tally_counts, packed_tally_counts}},
-      Registered<TallyWorker<DirectTally<std::uint16_t>>>{{compact_tally, "compact_tally", tally,
-                                                           portable, compact_counts, compact_suits}},
+      Registered<TallyWorker<DirectTally<std::uint16_t>>>{
+          {compact_tally, "compact_tally", tally, portable, compact_counts, compact_suits}},
       Registered<TallyWorker<RepeatTally<>>>{
           {repeat_tally, "repeat_tally", tally, portable, pairs, repeat_suits}},
       Registered<TallyWorker<DirectTally<>>>{
@@ -131,8 +132,7 @@ inline constexpr std::tuple kRegisteredPaths = [] {
       Registered<ReplayWorker>{{replayed, "replayed", fallback, portable, always, always}},
       Registered<PrefixSortingWorker>{
           {prefix_sorting, "prefix_sorting", fallback, portable, always, always}},
-      Registered<SortingWorker>{
-          {sorting_loop, "sorting_loop", fallback, portable, always, never}},
+      Registered<SortingWorker>{{sorting_loop, "sorting_loop", fallback, portable, always, never}},
   };
 }();
 

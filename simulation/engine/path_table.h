@@ -6,10 +6,10 @@
 // The order of decisions for a run, in count_hits (hit_engine.cpp):
 //  1. A shape that settled_hits decides needs no path at all.
 //  2. choose_paths lists the candidates: a forced path first, where it counts the shape on this
-//     processor; then, in the registry's order, every path that suits the shape, runs on the
-//     processor. Pairs over many values, counted by one thread over
-//     a run long enough to warm a stamp per value, take the repeat tally in the seen bits' place.
-//     The list always ends with the fallbacks, which count any shape.
+//     processor; then, in the registry's order, every path that suits the shape and runs on the
+//     processor. Pairs over many values, counted by one thread over a run long enough to warm a
+//     stamp per value, take the repeat tally in the seen bits' place. The list always ends with
+//     the fallbacks, which count any shape.
 //  3. When nothing is forced and the run draws at least EngineOptions::race_from_draws values,
 //     the race (path_race.h) times the kernels on the list and its first tallies on the run's
 //     first trials, and the fastest moves to the front of the list.
@@ -35,19 +35,19 @@ inline constexpr std::uint32_t kSmallValueRange = std::uint32_t{1} << 16;
 // preference among the paths that suit a shape; path_registry.h has one row for each, in the
 // same order.
 enum class EnginePath {
-  automatic,        // chosen from the shape and the processor (choose_paths)
-  trial_lanes,      // K <= 128, AVX-512 with BW: trials side by side in vector lanes, sorted
-  bit_count,        // N = 2: a draw is one bit of the state
-  packed_count,     // N <= 16, small Z and K: a trial's counts in 4-bit fields of one word
-  seen_bits,        // Z = 2 over many values: a bit per value seen (SeenBitsTally)
-  packed_tally,     // up to 8 values: a trial's counts in fields of one word (PackedTally)
-  compact_tally,    // a 16-bit count per value, up to 2^19 values (1 MiB) and Z < 2^15
-  repeat_tally,     // Z = 2: the trial each value was last seen in, indexed by value
-  direct_tally,     // a count per value, indexed by value
-  hashed_tally,     // counts in a hash table that grows with the trial's distinct values
-  replayed,         // each trial's draws replayed in passes, gathered by value range and counted
-  prefix_sorting,   // each trial drawn into the sample buffer in growing prefixes, each sorted
-  sorting_loop,     // the straightforward loop on the sample buffer, only when forced
+  automatic,       // chosen from the shape and the processor (choose_paths)
+  trial_lanes,     // K <= 128, AVX-512 with BW: trials side by side in vector lanes, sorted
+  bit_count,       // N = 2: a draw is one bit of the state
+  packed_count,    // N <= 16, small Z and K: a trial's counts in 4-bit fields of one word
+  seen_bits,       // Z = 2 over many values: a bit per value seen (SeenBitsTally)
+  packed_tally,    // up to 8 values: a trial's counts in fields of one word (PackedTally)
+  compact_tally,   // a 16-bit count per value, up to 2^19 values (1 MiB) and Z < 2^15
+  repeat_tally,    // Z = 2: the trial each value was last seen in, indexed by value
+  direct_tally,    // a count per value, indexed by value
+  hashed_tally,    // counts in a hash table that grows with the trial's distinct values
+  replayed,        // each trial's draws replayed in passes, gathered by value range and counted
+  prefix_sorting,  // each trial drawn into the sample buffer in growing prefixes, each sorted
+  sorting_loop,    // the straightforward loop on the sample buffer, only when forced
 };
 
 // The paths that name a way of counting: every enumerator but `automatic`.
@@ -59,7 +59,7 @@ std::string_view path_name(EnginePath path);
 // What a path needs of the processor beyond plain x86-64 (or any other processor).
 enum class InstructionSet {
   portable,
-  avx512_bw,        // AVX-512 F, DQ and BW
+  avx512_bw,  // AVX-512 F, DQ and BW
 };
 
 bool runs_on(InstructionSet needs, const ProcessorFeatures& processor);
