@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -102,6 +103,47 @@ TEST(ReplayPair, AnswersNothingWhenOneRangeOutgrowsTheRooms) {
   const RunShape shape{1, 2, 300'000, 300'000};
   EXPECT_EQ(pair_hits(1, make_plan(shape), std::uint32_t{1} << 16, DrawStepping::chains),
             std::nullopt);
+}
+
+// The first seed from `from` on whose trial draws exactly one value z times or more: the trial
+// hits, and only one coarse range holds the hit.
+std::uint32_t seed_of_one_hit_value(std::uint32_t from, const RunShape& shape) {
+  std::vector<std::int32_t> draws(static_cast<std::size_t>(shape.k));
+  for (std::uint32_t seed = from;; ++seed) {
+    seed_generator(seed);
+    std::generate(draws.begin(), draws.end(), [&] { return random_below(shape.n); });
+    std::sort(draws.begin(), draws.end());
+    int hit_values = 0;
+    for (auto run = draws.begin(); run != draws.end();) {
+      const auto end = std::upper_bound(run, draws.end(), *run);
+      hit_values += end - run >= shape.z ? 1 : 0;
+      run = end;
+    }
+    if (hit_values == 1) {
+      return seed;
+    }
+  }
+}
+
+// Rooms that hold one coarse range and not two, so that each pass gathers a single range, the
+// last of its window: a pass that left out its window's last range would lose every hit. K is
+// 16 coarse ranges of kDrawsPerRange draws (first_prefix is K here), each within 2% of it;
+// each side of a pair draws half of them.
+TEST(ReplayedTrial, FindsAHitInTheLastRangeOfEveryPass) {
+  constexpr std::uint32_t kPerRange = ReplayScratch::kDrawsPerRange;
+  const RunShape shape{1, 1 << 24, static_cast<std::int32_t>(16 * kPerRange), 4};
+  const TrialPlan plan = make_plan(shape);
+  ASSERT_EQ(plan.first_prefix, plan.k);
+  const DrawStepping stepping = fastest_stepping(processor_features());
+  for (std::uint32_t seed = 0, found = 0; found < 2; ++found, ++seed) {
+    seed = seed_of_one_hit_value(seed, shape);
+    EngineResources resources = unlimited();
+    ReplayScratch scratch(resources, plan, kPerRange * 3 / 2, stepping);
+    ASSERT_TRUE(scratch.made());
+    EXPECT_EQ(replayed_trial_hits(seed, plan, scratch), true) << describe(seed, shape);
+    EXPECT_EQ(pair_hits(seed, plan, kPerRange * 3 / 4, stepping), true)
+        << describe(seed, shape) << " as a pair";
+  }
 }
 
 TEST(ReplayedTrial, GathersInALentRoom) {
