@@ -3,7 +3,8 @@
 // takes on average, then twice as many each time, up to K. Each prefix is sorted in place and
 // scanned for z equal neighbours. Whether some value occurs z times does not depend on the order
 // of the draws, so any sort will do, and a hit within a prefix is a hit of the whole trial: only
-// a trial without a hit is drawn and sorted in full.
+// a trial without a hit is drawn and sorted in full, unless a prefix already leaves every value
+// too far from z to reach it in the draws left.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,7 @@ namespace coincidenze {
 // the birthday estimate (expected_draws_to_hit) falls far short, and the estimate is where the
 // most frequent count reaches z instead: with about L/values draws of each value, spread nearly
 // normally, the largest of `values` counts lies near L/values + sqrt(2 ln(values) L/values).
+// At most reach_prefix, where a trial with Z near K may be found out of reach.
 std::uint32_t first_sorted_prefix(const TrialPlan& plan);
 
 // Whether the trial that starts from `state` holds z equal draws, looking first at `first_prefix`

@@ -12,12 +12,19 @@
 // values.
 //
 // A trial looks first at its plan's first_prefix draws, then at twice as many, up to K: a hit
-// among the first draws is a hit of the trial, and most trials stop at the first look.
+// among the first draws is a hit of the trial, and most trials stop at the first look. A trial
+// whose Z is near K first sorts its reach_prefix draws, which settle it when every value is then
+// out of reach (trial_plan.h).
+//
+// A pass draws the whole prefix, so a trial's cost grows with its passes. A room lent for the
+// trial (the sample buffer, which holds K draws) is used up to what keeps a prefix within
+// kMostPasses passes: the cost per draw then stays the same however long the trial.
 //
 // One trial may be counted by two threads as a pair (ReplayPair): each draws half of every
 // pass's draws into a room of its own, and each looks at half of the pass's ranges in both rooms.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -42,10 +49,11 @@ class ReplayScratch {
   // `stepping` says.
   ReplayScratch(EngineResources& resources, const TrialPlan& plan, std::uint32_t entries,
                 DrawStepping stepping);
-  // The same, gathering draws in `room` instead (its first kMostEntries entries at most), which
-  // the caller lends for as long as the scratch lives.
+  // The same, gathering draws in `room` instead, which the caller lends for as long as the
+  // scratch lives: a pass of d draws takes max(least_pass_entries, d / kMostPasses) of it, at
+  // most all of it.
   ReplayScratch(EngineResources& resources, const TrialPlan& plan, std::span<std::uint32_t> room,
-                DrawStepping stepping);
+                DrawStepping stepping, std::uint32_t least_pass_entries = kMostEntries);
   bool made() const {
     return counts_ && heads_ && !room_.empty() && fine_ && seen_ && tally_.made();
   }
@@ -60,6 +68,10 @@ class ReplayScratch {
   // were done soonest with rooms of 2^21 entries, against 2^22 and 2^23 (and as soon with 2^20
   // once they shared it as a pair).
   static constexpr std::uint32_t kMostEntries = std::uint32_t{1} << 21;
+  // Passes over a prefix, at most, where a lent room is large enough: each pass draws the whole
+  // prefix again (about 0.5 ns a draw here), while a room's memory costs most when first touched
+  // (about 1.5 ms a MiB here), so rooms stay as small as that bound allows.
+  static constexpr std::uint32_t kMostPasses = 4;
   static constexpr std::uint32_t kMostRanges = std::uint32_t{1} << 16;
   // Draws per coarse range the first pass aims at: 128 KiB of them, gathered again in L2.
   static constexpr std::uint32_t kDrawsPerRange = std::uint32_t{1} << 15;
@@ -73,10 +85,17 @@ class ReplayScratch {
 
  private:
   friend struct ReplayPasses;
-  BudgetedArray<std::uint32_t> counts_;    // the draws in each range
-  BudgetedArray<std::uint32_t*> heads_;    // the next place to fill in each range
+  BudgetedArray<std::uint32_t> counts_;  // the draws in each range
+  BudgetedArray<std::uint32_t*> heads_;  // the next place to fill in each range
+  // The entries of the room a pass of `draws` draws takes.
+  std::span<std::uint32_t> room_for(std::uint32_t draws) const {
+    const std::uint32_t wanted = std::max(least_pass_entries_, (draws - 1) / kMostPasses + 1);
+    return room_.first(std::min<std::size_t>(room_.size(), wanted));
+  }
+
   BudgetedArray<std::uint32_t> gathered_;  // the room, unless the caller lends one
   std::span<std::uint32_t> room_;
+  std::uint32_t least_pass_entries_;
   BudgetedArray<std::uint32_t> fine_;  // one coarse range, gathered by fine range, or its repeats
   BudgetedArray<std::uint64_t> seen_;  // a bit per value of one coarse range
   std::uint32_t fine_counts_[kMostFineRanges] = {};

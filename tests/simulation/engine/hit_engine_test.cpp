@@ -235,9 +235,10 @@ TEST(CountHits, MatchesTheSortingLoopOnLongTrials) {
       {40, 1 << 30, 40'000, 2},     // about half the trials find a pair, the tally grown 4 times
       {2, 2147483647, 600'000, 5},  // no hit, every prefix looked at
       {3, -2147483647 - 1, 500'000, 3},
-      {1, 2147483647, 900'000, 3},    // one trial, counted by two threads as a pair
-      {1, 2147483647, 3'000'000, 3},  // the same, the caller's room past a large-page boundary
-      {30, 3, 2000, 680},             // the packed tally, a block of draws at a time
+      {1, 2147483647, 900'000, 3},        // one trial, counted by two threads as a pair
+      {1, 2147483647, 3'000'000, 3},      // the same, the caller's room past a large-page boundary
+      {30, 3, 2000, 680},                 // the packed tally, a block of draws at a time
+      {2, 2147483647, 400'000, 399'990},  // out of reach after a few dozen draws
   };
   for (const RunShape& shape : shapes) {
     const std::int32_t expected = hits_by_sorting(77, shape);
