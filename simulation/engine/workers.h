@@ -45,8 +45,14 @@ class TallyWorker {
     const TrialPlan plan = plan_;
     const AffineMap two_steps = two_steps_;
     const std::uint32_t first_block = first_block_;
+    const bool reach_first = reach_first_block(plan);
     const auto count = [&](auto stops) {
       return count_each_trial(state, trials, plan.trial_map, [&](std::uint64_t start) {
+        if (reach_first) {
+          if (const std::optional<bool> settled = settled_by_reach_block(start, plan, blocks_)) {
+            return *settled;
+          }
+        }
         bool hit = stops(start);
         if (hit && tally_.full()) {
           hit = run.spill.trial_hits(start);

@@ -1,6 +1,7 @@
 #include "simulation/tallies/tally_trial.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "simulation/arithmetic/elementary_functions.h"
@@ -22,6 +23,19 @@ double crowded_draws_to_hit(std::uint32_t values, std::uint32_t z) {
 }
 
 }  // namespace
+
+std::optional<bool> settled_by_reach_block(std::uint64_t state, const TrialPlan& plan,
+                                           const DrawBlocks& blocks) {
+  alignas(64) std::array<std::uint32_t, kDrawBlock> block;
+  const std::uint32_t length = reach_prefix(plan);
+  blocks.fill(state, length, block.data());
+  std::sort(block.begin(), block.begin() + length);
+  const std::uint32_t longest = longest_run(block.data(), length, plan.z);
+  if (longest >= plan.z) {
+    return true;
+  }
+  return out_of_reach(longest, length, plan) ? std::optional<bool>(false) : std::nullopt;
+}
 
 double expected_tally_draws(const TrialPlan& plan) {
   return std::min<double>(plan.k, std::max(expected_draws_to_hit(plan.values, plan.z),

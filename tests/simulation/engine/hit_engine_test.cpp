@@ -144,6 +144,11 @@ TEST(CountHits, MatchesTheSortingLoopOnEdgeShapes) {
       {200, 65536, 700, 2},  // the largest value range with a direct tally by size alone
       {200, 65537, 700, 2},
       {200, 131072, 65536, 2},  // a direct tally because |N| is at most 2K
+      // Z near K: the first 74 draws (944, 864) sorted may settle a trial, out of reach most
+      // times; with two values, now and then neither out of reach nor a hit yet.
+      {50, 1000, 300, 295},
+      {50, 2, 1000, 560},
+      {50, 3, 900, 500},
   };
   for (const std::uint32_t seed : {0U, 1U, 0x9630EBE3U}) {
     for (const RunShape& shape : shapes) {
