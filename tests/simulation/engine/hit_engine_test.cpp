@@ -408,6 +408,22 @@ TEST(CountHits, SpillsTrialsATallyCannotHoldAndStillCountsThemExactly) {
   EXPECT_EQ(count.spilled, 3);
 }
 
+// Trials so long that a thread's share of the budget would replay each prefix in more than four
+// passes are replayed one at a time, each by a pair of threads in the two halves of the sample
+// buffer: one seat takes every trial, and the counts stay the sorting loop's.
+TEST(CountHits, ReplaysTrialsTooLongForTheBudgetOneAtATimeInTheSampleBuffer) {
+  const RunShape shape{3, 2147483647, 600'000, 3};
+  const HitCount count = engine_count(5, shape,
+                                      {.threads = 2,
+                                       .draws_per_thread = 1,
+                                       .memory_budget = 4 << 20,
+                                       .path = EnginePath::replayed});
+  EXPECT_EQ(count.hits, hits_by_sorting(5, shape));
+  EXPECT_EQ(count.path, EnginePath::replayed);
+  EXPECT_EQ(count.threads, 1U);
+  EXPECT_EQ(count.spilled, 0);
+}
+
 TEST(CountHits, MatchesTheSortingLoopOnRandomShapes) {
   std::mt19937 shapes(20261215);
   const auto pick = [&shapes](std::int32_t lo, std::int32_t hi) {
