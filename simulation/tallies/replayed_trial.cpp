@@ -103,11 +103,13 @@ void visit_parts(const RangeValues& values, Visit visit) {
 }
 
 // Where a pass of `room_entries` entries that starts at range `first` ends: as many ranges, up
-// to `to`, as the room holds, counts[r] being the draws of range r.
+// to `to` and kMostPassRanges, as the room holds, counts[r] being the draws of range r.
 std::uint32_t pass_end(std::uint32_t first, std::uint32_t to, const std::uint32_t* counts,
                        std::size_t room_entries) {
   std::uint32_t last = first;
-  for (std::size_t taken = 0; last < to && taken + counts[last] <= room_entries; ++last) {
+  for (std::size_t taken = 0; last < to && last - first < ReplayScratch::kMostPassRanges &&
+                              taken + counts[last] <= room_entries;
+       ++last) {
     taken += counts[last];
   }
   return last;

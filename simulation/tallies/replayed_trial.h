@@ -62,16 +62,22 @@ class ReplayScratch {
   // kMostEntries, and at least 2^16 whatever the bytes (the scratch may then be refused).
   static std::uint32_t entries_for(const TrialPlan& plan, std::size_t bytes);
 
-  // The most draws a scratch gathers at once: 8 MiB of them. A pass that gathers a part of a
-  // trial's values passes over the rest at little more than the cost of drawing them, while
-  // memory costs most when first touched; here two threads sharing a trial of 20,000,000 draws
-  // were done soonest with rooms of 2^21 entries, against 2^22 and 2^23 (and as soon with 2^20
-  // once they shared it as a pair).
+  // The most draws a scratch of its own gathers at once, and the least a pass takes of a lent
+  // room: 8 MiB of them. A pass that gathers a part of a trial's values passes over the rest at
+  // little more than the cost of drawing them, while memory costs most when first touched; here
+  // two threads sharing a trial of 20,000,000 draws were done soonest with rooms of 2^21
+  // entries, against 2^22 and 2^23 (and as soon with 2^20 once they shared it as a pair).
   static constexpr std::uint32_t kMostEntries = std::uint32_t{1} << 21;
-  // Passes over a prefix, at most, where a lent room is large enough: each pass draws the whole
-  // prefix again (about 0.5 ns a draw here), while a room's memory costs most when first touched
-  // (about 1.5 ms a MiB here), so rooms stay as small as that bound allows.
+  // Passes over a prefix, about, where a lent room is large enough (whole ranges fill a pass, so
+  // one more may follow): each pass draws the whole prefix again, about 0.5 ns a draw here, while
+  // a room's memory costs about 1.3 ms a MiB when first touched, so rooms stay as small as that
+  // bound allows.
   static constexpr std::uint32_t kMostPasses = 4;
+  // Coarse ranges a pass gathers at most: the cache lines of their write heads, 256 KiB, stay
+  // within L2 beside the rest. With 16,384 of them, as many lines as Zen 5's whole L2, a trial
+  // of 2^31-1 draws spent 70% of its time writing draws to their ranges. A prefix of more than
+  // kMostPasses times this many ranges (beyond 2^29 draws) takes more passes, 16 at most.
+  static constexpr std::uint32_t kMostPassRanges = 4096;
   static constexpr std::uint32_t kMostRanges = std::uint32_t{1} << 16;
   // Draws per coarse range the first pass aims at: 128 KiB of them, gathered again in L2.
   static constexpr std::uint32_t kDrawsPerRange = std::uint32_t{1} << 15;
