@@ -3,6 +3,7 @@
 // trials. Kernels and tallies build on this and on nothing else of the engine.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -36,6 +37,35 @@ struct TrialPlan {
 };
 
 TrialPlan make_plan(const RunShape& shape);
+
+// Whether no value can reach z any more once `drawn` draws are made: the most draws of any one
+// value among them, `largest`, plus every draw left falls short of z. A trial that no value can
+// reach z in has no hit, so it may stop there with the same answer.
+constexpr bool out_of_reach(std::uint32_t largest, std::uint32_t drawn, const TrialPlan& plan) {
+  return std::uint64_t{largest} + (plan.k - drawn) < plan.z;
+}
+
+// The draws after which a trial whose values are spread out (few of each) is out of reach:
+// K - Z + 1 draws away from any one value are too many, so with each value drawn at most about
+// kReachSpread times among the first 2(K - Z) + 2 kReachSpread, every value is out of reach.
+// K when Z is at most about K / 2, where no draw short of K settles a trial.
+inline constexpr std::uint32_t kReachSpread = 32;
+constexpr std::uint32_t reach_prefix(const TrialPlan& plan) {
+  return static_cast<std::uint32_t>(
+      std::min<std::uint64_t>(plan.k, 2 * std::uint64_t{plan.k - plan.z} + 2 * kReachSpread));
+}
+
+// The longest run of equal neighbours in sorted[0 .. length-1], counted up to z at most (the
+// walk stops there); 0 for an empty prefix.
+template <typename Value>
+std::uint32_t longest_run(const Value* sorted, std::uint32_t length, std::uint32_t z) {
+  std::uint32_t longest = length == 0 ? 0 : 1;
+  for (std::uint32_t index = 1, run = 1; index < length && longest < z; ++index) {
+    run = sorted[index] == sorted[index - 1] ? run + 1 : 1;
+    longest = std::max(longest, run);
+  }
+  return longest;
+}
 
 // The draw that belongs to a state just stepped to: random_below(N) of that step.
 inline std::uint32_t draw_of(std::uint64_t state, FastRemainder reduce) {

@@ -123,21 +123,25 @@ HitCount count_hits(std::uint32_t seed, const RunShape& shape, std::int32_t* sam
       std::min<std::uint64_t>(
           options.threads, trials * plan.k / std::max<std::uint64_t>(options.draws_per_thread, 1)),
       1, trials);
-  // One trial alone, long enough for a thread of its own, is replayed by two threads as a pair,
-  // each drawing half of every pass's draws.
+  // Each replaying thread's share of the budget, less a sixteenth left for the scratches'
+  // smaller arrays.
+  const std::uint32_t replay_entries =
+      ReplayScratch::entries_for(plan, options.memory_budget / wanted / 16 * 15);
+  // One trial alone, or trials so long that a share of the budget would take more than
+  // kMostPasses passes over each prefix, are replayed one at a time in the sample buffer, which
+  // holds a whole trial; a trial long enough for a thread of its own is shared between two.
+  const bool one_trial =
+      trials == 1 || plan.k / ReplayScratch::kMostPasses > std::uint64_t{replay_entries};
   const bool share_one_trial =
-      trials == 1 && options.threads >= 2 && plan.k >= options.draws_per_thread;
+      one_trial && options.threads >= 2 && plan.k >= options.draws_per_thread;
   const DrawStepping stepping = fastest_stepping(options.processor);
   RunContext run{plan,
                  seed,
                  resources,
                  sample,
-                 // Each replaying thread's share of the budget, less a sixteenth left for the
-                 // scratches' smaller arrays. In a run of one trial the calling thread gathers in
-                 // the sample buffer instead, and its helper takes the share.
-                 ReplayScratch::entries_for(plan, options.memory_budget / wanted / 16 * 15),
+                 replay_entries,
                  stepping,
-                 trials == 1,
+                 one_trial,
                  share_one_trial,
                  {0, 0, 0},
                  // Trials rarely spill, so their scratch is modest: a quarter of the budget.
@@ -153,9 +157,11 @@ HitCount count_hits(std::uint32_t seed, const RunShape& shape, std::int32_t* sam
   run.queue.trials = left;
   run.queue.chunks = std::min(left, wanted * kChunksPerThread);
   for (std::size_t index = 0; index < order.count; ++index) {
-    if (const auto counted = run_path(order.paths[index], run, wanted)) {
-      return {race.hits + counted->hits, order.paths[index], counted->threads, run.spill.spilled(),
-              race.trials};
+    // Trials replayed one at a time take one seat: it alone may use the sample buffer.
+    const EnginePath path = order.paths[index];
+    const bool one_seat = path == EnginePath::replayed && run.one_trial;
+    if (const auto counted = run_path(path, run, one_seat ? 1 : wanted)) {
+      return {race.hits + counted->hits, path, counted->threads, run.spill.spilled(), race.trials};
     }
   }
   return {0, EnginePath::automatic, 0, 0, 0};  // not reached: prefix sorting always counts

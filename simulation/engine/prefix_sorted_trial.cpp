@@ -6,28 +6,13 @@
 #include "simulation/core/shape_estimates.h"
 
 namespace coincidenze {
-namespace {
-
-// Whether sorted[0 .. length-1] holds z >= 2 equal neighbours. The entry after the prefix is
-// another draw or a stale one, never a sentinel, so a run ends with the prefix, not at a
-// differing entry.
-bool holds_equal_run(const std::int32_t* sorted, std::uint32_t length, std::uint32_t z) {
-  std::uint32_t run = 1;
-  for (std::uint32_t index = 1; index < length; ++index) {
-    run = sorted[index] == sorted[index - 1] ? run + 1 : 1;
-    if (run >= z) {
-      return true;
-    }
-  }
-  return false;
-}
-
-}  // namespace
 
 std::uint32_t first_sorted_prefix(const TrialPlan& plan) {
   const double expected = std::max(expected_draws_to_hit(plan.values, plan.z),
                                    crowded_draws_to_hit(plan.values, plan.z));
-  return static_cast<std::uint32_t>(round_up(std::clamp<double>(expected, plan.z, plan.k)));
+  // A trial whose Z is near K may be settled sooner, once no value can reach Z.
+  return std::min(reach_prefix(plan), static_cast<std::uint32_t>(
+                                          round_up(std::clamp<double>(expected, plan.z, plan.k))));
 }
 
 bool prefix_sorted_trial_hits(std::uint64_t state, const TrialPlan& plan,
@@ -40,10 +25,13 @@ bool prefix_sorted_trial_hits(std::uint64_t state, const TrialPlan& plan,
       sample[drawn] = static_cast<std::int32_t>(draw_of(state, plan.reduce));
     }
     std::sort(sample, sample + length);
-    if (holds_equal_run(sample, length, plan.z)) {
+    // The entry after the prefix is another draw or a stale one, never a sentinel, so a run ends
+    // with the prefix, not at a differing entry.
+    const std::uint32_t longest = longest_run(sample, length, plan.z);
+    if (longest >= plan.z) {
       return true;
     }
-    if (length == plan.k) {
+    if (length == plan.k || out_of_reach(longest, length, plan)) {
       return false;
     }
     // K < 2^31, so twice a prefix still fits 32 bits.

@@ -3,7 +3,8 @@
 // takes on average, then twice as many each time, up to K. Each prefix is sorted in place and
 // scanned for z equal neighbours. Whether some value occurs z times does not depend on the order
 // of the draws, so any sort will do, and a hit within a prefix is a hit of the whole trial: only
-// a trial without a hit is drawn and sorted in full.
+// a trial without a hit is drawn and sorted in full, unless a prefix already leaves every value
+// too far from z to reach it in the draws left.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +16,7 @@ namespace coincidenze {
 // The draws the first prefix holds: about the mean number of draws to a hit, at least z, at most
 // K: the larger of the birthday estimate and the crowded one (shape_estimates.h), which holds
 // where a hit comes only after each value has been drawn many times (few values, a large z).
+// At most reach_prefix, where a trial with Z near K may be found out of reach.
 std::uint32_t first_sorted_prefix(const TrialPlan& plan);
 
 // Whether the trial that starts from `state` holds z equal draws, looking first at `first_prefix`

@@ -63,9 +63,10 @@ struct RunContext {
   std::int32_t* sample;
   std::uint32_t replay_entries;  // the draws each replaying thread gathers at once
   DrawStepping stepping;         // how long trials step the generator (draw_blocks.h)
-  // A run of one trial has one seat, and it alone uses the sample buffer (the spill room too
-  // runs on that thread), so it replays the trial in the sample buffer; with share_one_trial it
-  // replays it with a helper thread as a pair, each drawing half of every pass's draws.
+  // Replayed trials are counted one at a time: one trial alone, or trials too long for a share
+  // of the budget. The replay then has one seat, and it alone uses the sample buffer (the spill
+  // room too runs on that thread), so it replays each trial in the sample buffer; it shares each
+  // trial's draws with a helper thread when share_one_trial is set.
   bool one_trial;
   bool share_one_trial;
   ChunkQueue queue;

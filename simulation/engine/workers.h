@@ -3,6 +3,7 @@
 // consecutive trials. path_registry.h names the worker of each path.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -33,8 +34,14 @@ class TallyWorker {
     const TrialPlan plan = plan_;
     const AffineMap two_steps = two_steps_;
     const std::uint32_t first_block = first_block_;
+    const bool reach_first = reach_first_block(plan);
     const auto count = [&](auto stops) {
       return count_each_trial(state, trials, plan.trial_map, [&](std::uint64_t start) {
+        if (reach_first) {
+          if (const std::optional<bool> settled = settled_by_reach_block(start, plan, blocks_)) {
+            return *settled;
+          }
+        }
         bool hit = stops(start);
         if (hit && tally_.full()) {
           hit = run.spill.trial_hits(start);
@@ -60,18 +67,20 @@ class TallyWorker {
 };
 
 // Counts by replaying each trial, with a scratch of its own sized by its share of the budget.
-// A run of one trial has no other trial for a second thread to take, so there this thread
-// counts the trial with a helper thread as a pair (replayed_trial.h), each with a scratch of its
-// own.
+// A run whose trials are counted one at a time (run.one_trial) has no other trial for a second
+// thread to take, so there this thread counts each trial with a helper thread as a pair
+// (replayed_trial.h), each with a scratch of its own, and the two gather their draws in the
+// sample buffer, half each: however long the trial, a prefix then takes a bounded number of
+// passes.
 class ReplayWorker {
  public:
   ReplayWorker(RunContext& run, std::size_t /*seat*/)
       : plan_(run.plan),
         scratch_(run.one_trial
-                     ? ReplayScratch(run.resources, plan_, sample_room(run), run.stepping)
+                     ? ReplayScratch(run.resources, plan_, sample_rooms(run)[0], run.stepping)
                      : ReplayScratch(run.resources, plan_, run.replay_entries, run.stepping)) {
     if (run.share_one_trial) {
-      helper_scratch_.emplace(run.resources, plan_, run.replay_entries, run.stepping);
+      helper_scratch_.emplace(run.resources, plan_, sample_rooms(run)[1], run.stepping);
       if (!helper_scratch_->made()) {
         helper_scratch_.reset();
       }
@@ -101,15 +110,25 @@ class ReplayWorker {
     return pair.trial_hits(0, start, plan_);
   }
 
-  // The sample buffer's entries but the sentinel, as a room for draws. Where the buffer holds a
-  // whole room beyond its first large-page boundary, the room starts there: before it the
-  // system backs the buffer with small pages, up to 512 faults that the helper's room, aligned,
-  // does not take, and in a pair the helper waited for them (a trial of 20,000,000 draws).
-  static std::span<std::uint32_t> sample_room(const RunContext& run) {
-    const std::span<std::uint32_t> room{reinterpret_cast<std::uint32_t*>(run.sample), run.plan.k};
+  // The sample buffer's entries but the sentinel, as rooms for draws: all of it for this thread,
+  // or, when it shares its trials, a half each for this thread and the helper, split at a large
+  // page. Where the buffer holds a whole room beyond its first large-page boundary, the rooms
+  // start there: before it the system backs the buffer with small pages, up to 512 faults that
+  // the helper waited for in a pair (a trial of 20,000,000 draws).
+  static std::array<std::span<std::uint32_t>, 2> sample_rooms(const RunContext& run) {
+    std::span<std::uint32_t> room{reinterpret_cast<std::uint32_t*>(run.sample), run.plan.k};
     advise_large_pages_within(room.data(), room.size_bytes());
     const std::size_t before = bytes_before_large_page(room.data()) / sizeof(std::uint32_t);
-    return room.size() >= before + ReplayScratch::kMostEntries ? room.subspan(before) : room;
+    if (room.size() >= before + ReplayScratch::kMostEntries) {
+      room = room.subspan(before);
+    }
+    if (!run.share_one_trial) {
+      return {room, {}};
+    }
+    constexpr std::size_t kPageEntries = kLargePageBytes / sizeof(std::uint32_t);
+    const std::size_t half = room.size() / 2;
+    const std::size_t split = half >= kPageEntries ? half / kPageEntries * kPageEntries : half;
+    return {room.first(split), room.subspan(split)};
   }
 
   TrialPlan plan_;

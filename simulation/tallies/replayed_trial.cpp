@@ -103,11 +103,13 @@ void visit_parts(const RangeValues& values, Visit visit) {
 }
 
 // Where a pass of `room_entries` entries that starts at range `first` ends: as many ranges, up
-// to `to`, as the room holds, counts[r] being the draws of range r.
+// to `to` and kMostPassRanges, as the room holds, counts[r] being the draws of range r.
 std::uint32_t pass_end(std::uint32_t first, std::uint32_t to, const std::uint32_t* counts,
                        std::size_t room_entries) {
   std::uint32_t last = first;
-  for (std::size_t taken = 0; last < to && taken + counts[last] <= room_entries; ++last) {
+  for (std::size_t taken = 0; last < to && last - first < ReplayScratch::kMostPassRanges &&
+                              taken + counts[last] <= room_entries;
+       ++last) {
     taken += counts[last];
   }
   return last;
@@ -262,10 +264,18 @@ struct ReplayPasses {
     const std::size_t size = values.parts[0].size() + values.parts[1].size();
     const std::size_t most_repeats =
         std::min<std::size_t>(ReplayScratch::kFineEntries - 1, size / 16 + 64);
-    if (const std::optional<bool> hit =
-            repeats_hit(values, fine.first, z, {scratch.seen_.data(), scratch.seen_.size()},
-                        scratch.fine_.data(), most_repeats)) {
-      return hit;
+    // d draws among w values repeat about d^2 / 2w times: from d = w / 8 on, that is more than
+    // the d / 16 repeats looked for, and the range is crowded before it is looked at.
+    const bool crowded = size >= (std::size_t{1} << coarse.shift) / 8;
+    if (!crowded) {
+      if (const std::optional<bool> hit =
+              repeats_hit(values, fine.first, z, {scratch.seen_.data(), scratch.seen_.size()},
+                          scratch.fine_.data(), most_repeats)) {
+        return hit;
+      }
+    }
+    if (fine.count == 1) {  // the coarse range fits the tally whole
+      return range_hits(values, fine.first, scratch.tally_);
     }
     const auto each_part = [&](auto visit) { visit_parts(values, visit); };
     const auto count_fine = [&](const RangeValues& fine_values,
@@ -296,6 +306,28 @@ struct ReplayPasses {
     return false;
   }
 
+  // Whether the trial's first reach_prefix draws settle it, sorted in the scratch's room: a hit
+  // among them, or every value out of reach in the draws left. Nothing when they do not, when
+  // the trial's first look comes as soon, or when the room cannot hold them.
+  static std::optional<bool> reach_settles(std::uint64_t state, const TrialPlan& plan,
+                                           ReplayScratch& scratch) {
+    const std::uint32_t length = reach_prefix(plan);
+    if (length >= plan.first_prefix || length > scratch.room_.size()) {
+      return std::nullopt;
+    }
+    std::uint32_t* next = scratch.room_.data();
+    for_each_draw_block(scratch.blocks_, state, length,
+                        [&](const std::uint32_t* begin, const std::uint32_t* end) {
+                          next = std::copy(begin, end, next);
+                        });
+    std::sort(scratch.room_.data(), next);
+    const std::uint32_t longest = longest_run(scratch.room_.data(), length, plan.z);
+    if (longest >= plan.z) {
+      return true;
+    }
+    return out_of_reach(longest, length, plan) ? std::optional<bool>(false) : std::nullopt;
+  }
+
   static std::optional<bool> prefix_hits(std::uint64_t state, const TrialPlan& plan,
                                          std::uint32_t length, ReplayScratch& scratch) {
     const RangeSplit coarse = coarse_ranges(plan.values, length);
@@ -303,7 +335,7 @@ struct ReplayPasses {
       for_each_draw_block(scratch.blocks_, state, length, visit);
     };
     return gather_by_range(draws, scratch.blocks_, coarse, scratch.counts_.data(),
-                           scratch.heads_.data(), scratch.room_,
+                           scratch.heads_.data(), scratch.room_for(length),
                            [&](const RangeValues& values, std::uint32_t range) {
                              return coarse_range_hits(values, coarse, range, plan.z, scratch);
                            });
@@ -322,6 +354,8 @@ struct ReplayPasses {
     const std::uint64_t start = side == 0 ? state : apply_map(steps_map(half), state);
     const std::uint32_t drawn = side == 0 ? half : length - half;
     const auto draws = [&](auto visit) { for_each_draw_block(own.blocks_, start, drawn, visit); };
+    const std::span<std::uint32_t> own_room = own.room_for(drawn);
+    const std::size_t other_room = other.room_for(length - drawn).size();
     std::uint32_t* const counts = own.counts_.data();
     std::fill_n(counts, coarse.count, 0U);
     draws([&](const std::uint32_t* begin, const std::uint32_t* end) {
@@ -331,20 +365,20 @@ struct ReplayPasses {
     for (std::uint32_t first = 0; first < coarse.count;) {
       // Both sides find the same end: as many ranges as both rooms hold.
       const std::uint32_t last =
-          std::min(pass_end(first, coarse.count, counts, own.room_.size()),
-                   pass_end(first, coarse.count, other.counts_.data(), other.room_.size()));
+          std::min(pass_end(first, coarse.count, counts, own_room.size()),
+                   pass_end(first, coarse.count, other.counts_.data(), other_room));
       if (last == first) {
         return std::nullopt;
       }
       gather_pass(draws, own.blocks_, coarse, first, last, counts, own.heads_.data(),
-                  own.room_.data());
+                  own_room.data());
       pair.barrier_.arrive_and_wait();
       const std::uint32_t middle = first + (last - first) / 2;
       std::optional<bool> verdict = false;
       for (std::uint32_t range = side == 0 ? first : middle;
            range < (side == 0 ? middle : last) && verdict == false; ++range) {
         const RangeValues values{
-            gathered_range(first, range, own.room_.data(), own.heads_.data()),
+            gathered_range(first, range, own_room.data(), own.heads_.data()),
             gathered_range(first, range, other.room_.data(), other.heads_.data())};
         verdict = coarse_range_hits(values, coarse, range, plan.z, own);
       }
@@ -365,16 +399,18 @@ struct ReplayPasses {
 
 ReplayScratch::ReplayScratch(EngineResources& resources, const TrialPlan& plan,
                              std::uint32_t entries, DrawStepping stepping)
-    : ReplayScratch(resources, plan, std::span<std::uint32_t>{}, stepping) {
+    : ReplayScratch(resources, plan, std::span<std::uint32_t>{}, stepping, entries) {
   gathered_ = BudgetedArray<std::uint32_t>(resources, entries, Initial::unset);
   room_ = {gathered_.data(), gathered_ ? gathered_.size() : 0};
 }
 
 ReplayScratch::ReplayScratch(EngineResources& resources, const TrialPlan& plan,
-                             std::span<std::uint32_t> room, DrawStepping stepping)
+                             std::span<std::uint32_t> room, DrawStepping stepping,
+                             std::uint32_t least_pass_entries)
     : counts_(resources, coarse_ranges(plan.values, plan.k).count),
       heads_(resources, coarse_ranges(plan.values, plan.k).count),
-      room_(room.first(std::min<std::size_t>(room.size(), kMostEntries))),
+      room_(room),
+      least_pass_entries_(least_pass_entries),
       fine_(resources, kFineEntries, Initial::unset),
       seen_(resources, coarse_width(plan.values) / 64 + 1),
       tally_(resources, range_width(plan.values), plan.k, plan.z),
@@ -407,6 +443,9 @@ std::optional<bool> look_at_prefixes(const TrialPlan& plan, Look look) {
 
 std::optional<bool> replayed_trial_hits(std::uint64_t state, const TrialPlan& plan,
                                         ReplayScratch& scratch) {
+  if (const std::optional<bool> settled = ReplayPasses::reach_settles(state, plan, scratch)) {
+    return settled;
+  }
   return look_at_prefixes(plan, [&](std::uint32_t length) {
     return ReplayPasses::prefix_hits(state, plan, length, scratch);
   });
@@ -414,6 +453,11 @@ std::optional<bool> replayed_trial_hits(std::uint64_t state, const TrialPlan& pl
 
 std::optional<bool> ReplayPair::trial_hits(std::uint32_t side, std::uint64_t state,
                                            const TrialPlan& plan) {
+  // Each side sorts the first draws in its own room and finds the same answer.
+  if (const std::optional<bool> settled =
+          ReplayPasses::reach_settles(state, plan, *scratches_[side])) {
+    return settled;
+  }
   return look_at_prefixes(plan, [&](std::uint32_t length) {
     return ReplayPasses::pair_prefix_hits(*this, side, state, plan, length);
   });

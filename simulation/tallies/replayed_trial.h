@@ -12,12 +12,19 @@
 // values.
 //
 // A trial looks first at its plan's first_prefix draws, then at twice as many, up to K: a hit
-// among the first draws is a hit of the trial, and most trials stop at the first look.
+// among the first draws is a hit of the trial, and most trials stop at the first look. A trial
+// whose Z is near K first sorts its reach_prefix draws, which settle it when every value is then
+// out of reach (trial_plan.h).
+//
+// A pass draws the whole prefix, so a trial's cost grows with its passes. A room lent for the
+// trial (the sample buffer, which holds K draws) is used up to what keeps a prefix within
+// kMostPasses passes: the cost per draw then stays the same however long the trial.
 //
 // One trial may be counted by two threads as a pair (ReplayPair): each draws half of every
 // pass's draws into a room of its own, and each looks at half of the pass's ranges in both rooms.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -42,10 +49,11 @@ class ReplayScratch {
   // `stepping` says.
   ReplayScratch(EngineResources& resources, const TrialPlan& plan, std::uint32_t entries,
                 DrawStepping stepping);
-  // The same, gathering draws in `room` instead (its first kMostEntries entries at most), which
-  // the caller lends for as long as the scratch lives.
+  // The same, gathering draws in `room` instead, which the caller lends for as long as the
+  // scratch lives: a pass of d draws takes max(least_pass_entries, d / kMostPasses) of it, at
+  // most all of it.
   ReplayScratch(EngineResources& resources, const TrialPlan& plan, std::span<std::uint32_t> room,
-                DrawStepping stepping);
+                DrawStepping stepping, std::uint32_t least_pass_entries = kMostEntries);
   bool made() const {
     return counts_ && heads_ && !room_.empty() && fine_ && seen_ && tally_.made();
   }
@@ -54,12 +62,22 @@ class ReplayScratch {
   // kMostEntries, and at least 2^16 whatever the bytes (the scratch may then be refused).
   static std::uint32_t entries_for(const TrialPlan& plan, std::size_t bytes);
 
-  // The most draws a scratch gathers at once: 8 MiB of them. A pass that gathers a part of a
-  // trial's values passes over the rest at little more than the cost of drawing them, while
-  // memory costs most when first touched; here two threads sharing a trial of 20,000,000 draws
-  // were done soonest with rooms of 2^21 entries, against 2^22 and 2^23 (and as soon with 2^20
-  // once they shared it as a pair).
+  // The most draws a scratch of its own gathers at once, and the least a pass takes of a lent
+  // room: 8 MiB of them. A pass that gathers a part of a trial's values passes over the rest at
+  // little more than the cost of drawing them, while memory costs most when first touched; here
+  // two threads sharing a trial of 20,000,000 draws were done soonest with rooms of 2^21
+  // entries, against 2^22 and 2^23 (and as soon with 2^20 once they shared it as a pair).
   static constexpr std::uint32_t kMostEntries = std::uint32_t{1} << 21;
+  // Passes over a prefix, about, where a lent room is large enough (whole ranges fill a pass, so
+  // one more may follow): each pass draws the whole prefix again, about 0.5 ns a draw here, while
+  // a room's memory costs about 1.3 ms a MiB when first touched, so rooms stay as small as that
+  // bound allows.
+  static constexpr std::uint32_t kMostPasses = 4;
+  // Coarse ranges a pass gathers at most: the cache lines of their write heads, 256 KiB, stay
+  // within L2 beside the rest. With 16,384 of them, as many lines as Zen 5's whole L2, a trial
+  // of 2^31-1 draws spent 70% of its time writing draws to their ranges. A prefix of more than
+  // kMostPasses times this many ranges (beyond 2^29 draws) takes more passes, 16 at most.
+  static constexpr std::uint32_t kMostPassRanges = 4096;
   static constexpr std::uint32_t kMostRanges = std::uint32_t{1} << 16;
   // Draws per coarse range the first pass aims at: 128 KiB of them, gathered again in L2.
   static constexpr std::uint32_t kDrawsPerRange = std::uint32_t{1} << 15;
@@ -73,10 +91,17 @@ class ReplayScratch {
 
  private:
   friend struct ReplayPasses;
-  BudgetedArray<std::uint32_t> counts_;    // the draws in each range
-  BudgetedArray<std::uint32_t*> heads_;    // the next place to fill in each range
+  BudgetedArray<std::uint32_t> counts_;  // the draws in each range
+  BudgetedArray<std::uint32_t*> heads_;  // the next place to fill in each range
+  // The entries of the room a pass of `draws` draws takes.
+  std::span<std::uint32_t> room_for(std::uint32_t draws) const {
+    const std::uint32_t wanted = std::max(least_pass_entries_, (draws - 1) / kMostPasses + 1);
+    return room_.first(std::min<std::size_t>(room_.size(), wanted));
+  }
+
   BudgetedArray<std::uint32_t> gathered_;  // the room, unless the caller lends one
   std::span<std::uint32_t> room_;
+  std::uint32_t least_pass_entries_;
   BudgetedArray<std::uint32_t> fine_;  // one coarse range, gathered by fine range, or its repeats
   BudgetedArray<std::uint64_t> seen_;  // a bit per value of one coarse range
   std::uint32_t fine_counts_[kMostFineRanges] = {};

@@ -1,10 +1,24 @@
 #include "simulation/tallies/tally_trial.h"
 
 #include <algorithm>
+#include <array>
 
 #include "simulation/arithmetic/elementary_functions.h"
 
 namespace coincidenze {
+
+std::optional<bool> settled_by_reach_block(std::uint64_t state, const TrialPlan& plan,
+                                           const DrawBlocks& blocks) {
+  alignas(64) std::array<std::uint32_t, kDrawBlock> block;
+  const std::uint32_t length = reach_prefix(plan);
+  blocks.fill(state, length, block.data());
+  std::sort(block.begin(), block.begin() + length);
+  const std::uint32_t longest = longest_run(block.data(), length, plan.z);
+  if (longest >= plan.z) {
+    return true;
+  }
+  return out_of_reach(longest, length, plan) ? std::optional<bool>(false) : std::nullopt;
+}
 
 std::uint32_t first_tally_block(const TrialPlan& plan) {
   constexpr std::uint32_t kLanes = DrawBlocks::kLanes;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "simulation/core/draw_blocks.h"
 #include "simulation/core/shape_estimates.h"
@@ -75,6 +76,19 @@ bool tally_stops_by_blocks(std::uint64_t state, const TrialPlan& plan, const Dra
     }
   }
   return false;
+}
+
+// Whether the trial that starts from `state` is settled by its first reach_prefix draws, sorted:
+// a hit among them, or every value out of reach in the draws left (trial_plan.h). Nothing when
+// they settle nothing; meant for plans that reach_first_block serves.
+std::optional<bool> settled_by_reach_block(std::uint64_t state, const TrialPlan& plan,
+                                           const DrawBlocks& blocks);
+
+// Whether a trial of this plan may be out of reach within its first block of draws, short of K:
+// Z within about kDrawBlock / 2 of K. There a tally, which stops only at a hit, first looks at
+// that block sorted.
+constexpr bool reach_first_block(const TrialPlan& plan) {
+  return reach_prefix(plan) < plan.k && reach_prefix(plan) <= kDrawBlock;
 }
 
 // Trials expected to take at least this many draws are drawn a block at a time.

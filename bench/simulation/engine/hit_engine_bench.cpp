@@ -3,10 +3,19 @@
 // "time_per_trial" is in seconds, the label names the engine's path. Before timing, each engine
 // benchmark checks its hit count against the sorting loop's and stops with an error when they
 // differ.
+//
+// Run with --huge_k, the binary also times single trials of K = 2^26 to 2^31-1 draws over
+// 2^31-1 values (BM_EngineHugeK): seconds each and up to 8 GiB of sample buffer, so they are
+// left out of the default run, and the sorting loop, which would need as much again and
+// minutes, does not check them.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <map>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench/processor_name.h"
@@ -160,6 +169,41 @@ void matrix_rows_and_paths(benchmark::internal::Benchmark* benchmark) {
   }
 }
 
+// One trial of K draws over 2^31-1 values on two threads, its sample buffer taken from malloc
+// untouched, as the program takes it: the first iteration pays its page faults, as a run of the
+// program does. The counter "time_per_draw" is in seconds.
+void BM_EngineHugeK(benchmark::State& state) {
+  const RunShape shape{1, 2147483647, static_cast<std::int32_t>(state.range(0)),
+                       static_cast<std::int32_t>(state.range(1))};
+  const std::unique_ptr<std::int32_t, decltype(&std::free)> sample(
+      static_cast<std::int32_t*>(std::malloc(sample_entries(shape.k) * sizeof(std::int32_t))),
+      &std::free);
+  if (!sample) {
+    state.SkipWithError("no memory for the sample buffer");
+    return;
+  }
+  sample.get()[shape.k] = sentinel_for(shape.n);
+  HitCount count{};
+  for (auto _ : state) {
+    count = count_hits(kSeed, shape, sample.get(), {.threads = 2});
+    benchmark::DoNotOptimize(count.hits);
+  }
+  state.SetLabel(std::string(path_name(count.path)));
+  state.counters["hits"] = count.hits;
+  state.counters["time_per_draw"] = benchmark::Counter(
+      static_cast<double>(shape.k),
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void huge_k_rows(benchmark::internal::Benchmark* benchmark) {
+  for (const std::int64_t z : {3, 1000}) {
+    for (std::int64_t k = std::int64_t{1} << 26; k < (std::int64_t{1} << 31); k *= 2) {
+      benchmark->Args({k, z});
+    }
+    benchmark->Args({2147483647, z});
+  }
+}
+
 // The processor the figures come from, in the benchmark's context lines.
 const bool kProcessorNamed = [] {
   const ProcessorFeatures processor = processor_features();
@@ -185,3 +229,22 @@ BENCHMARK(BM_EnginePortable)
 
 }  // namespace
 }  // namespace coincidenze
+
+int main(int argc, char** argv) {
+  constexpr std::string_view kHugeK = "--huge_k";
+  char** const end = std::remove(argv + 1, argv + argc, kHugeK);
+  if (end != argv + argc) {
+    argc = static_cast<int>(end - argv);
+    benchmark::RegisterBenchmark("BM_EngineHugeK", coincidenze::BM_EngineHugeK)
+        ->Apply(coincidenze::huge_k_rows)
+        ->Unit(benchmark::kSecond)
+        ->UseRealTime();
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    return 1;
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -117,6 +117,11 @@ TEST(CountHits, MatchesTheSortingLoopOnEdgeShapes) {
       {200, 65536, 700, 2},  // the largest value range with a direct tally by size alone
       {200, 65537, 700, 2},
       {200, 131072, 65536, 2},  // a direct tally because |N| is at most 2K
+      // Z near K: the first 74 draws (944, 864) sorted may settle a trial, out of reach most
+      // times; with two values, now and then neither out of reach nor a hit yet.
+      {50, 1000, 300, 295},
+      {50, 2, 1000, 560},
+      {50, 3, 900, 500},
   };
   for (const std::uint32_t seed : {0U, 1U, 0x9630EBE3U}) {
     for (const RunShape& shape : shapes) {
@@ -207,9 +212,10 @@ TEST(CountHits, MatchesTheSortingLoopOnLongTrials) {
       {40, 1 << 30, 40'000, 2},     // about half the trials find a pair, the tally grown 4 times
       {2, 2147483647, 600'000, 5},  // no hit, every prefix looked at
       {3, -2147483647 - 1, 500'000, 3},
-      {1, 2147483647, 900'000, 3},    // one trial, counted by two threads as a pair
-      {1, 2147483647, 3'000'000, 3},  // the same, the caller's room past a large-page boundary
-      {30, 3, 2000, 680},             // the packed tally, a block of draws at a time
+      {1, 2147483647, 900'000, 3},        // one trial, counted by two threads as a pair
+      {1, 2147483647, 3'000'000, 3},      // the same, the caller's room past a large-page boundary
+      {30, 3, 2000, 680},                 // the packed tally, a block of draws at a time
+      {2, 2147483647, 400'000, 399'990},  // out of reach after a few dozen draws
   };
   for (const RunShape& shape : shapes) {
     const std::int32_t expected = hits_by_sorting(77, shape);
@@ -366,6 +372,22 @@ TEST(CountHits, SpillsTrialsATallyCannotHoldAndStillCountsThemExactly) {
       3, crowded, {.threads = 2, .memory_budget = 1 << 20, .path = EnginePath::replayed});
   EXPECT_EQ(count.hits, hits_by_sorting(3, crowded));
   EXPECT_EQ(count.spilled, 3);
+}
+
+// Trials so long that a thread's share of the budget would replay each prefix in more than four
+// passes are replayed one at a time, each by a pair of threads in the two halves of the sample
+// buffer: one seat takes every trial, and the counts stay the sorting loop's.
+TEST(CountHits, ReplaysTrialsTooLongForTheBudgetOneAtATimeInTheSampleBuffer) {
+  const RunShape shape{3, 2147483647, 600'000, 3};
+  const HitCount count = engine_count(5, shape,
+                                      {.threads = 2,
+                                       .draws_per_thread = 1,
+                                       .memory_budget = 4 << 20,
+                                       .path = EnginePath::replayed});
+  EXPECT_EQ(count.hits, hits_by_sorting(5, shape));
+  EXPECT_EQ(count.path, EnginePath::replayed);
+  EXPECT_EQ(count.threads, 1U);
+  EXPECT_EQ(count.spilled, 0);
 }
 
 TEST(CountHits, MatchesTheSortingLoopOnRandomShapes) {

@@ -59,6 +59,11 @@ TEST(PrefixSortedTrial, AnswersEachTrialAsTheSortingKernelDoes) {
       {10, 100000, 20000, 3},
       {4, 1 << 30, 40000, 2},
       {3, 2147483647, 50000, 3},
+      // Z near K: a prefix may leave every value out of reach, just (N = 2: about 1,432 draws
+      // of each of two values after 2,864, where 1,464 are needed) or at once (Z = K).
+      {200, 2, 3000, 1600},
+      {20, 2147483647, 50000, 50000},
+      {20, 1000, 5000, 4990},
   };
   for (const RunShape& shape : shapes) {
     const TrialPlan plan = make_plan(shape);
@@ -81,9 +86,11 @@ TEST(PrefixSortedTrial, FirstPrefixIsAboutTheDrawsAHitTakes) {
       {{1, 365, 23, 2}, 23, 23},            // the whole trial: a pair takes about 24.6
       {{1, 365, 1000, 2}, 24, 26},          // the birthday problem's 24.6
       {{1, 1000000, 5000, 2}, 1200, 1300},  // sqrt(pi/2 * 10^6) = 1253
-      {{1, 2, 1000, 600}, 1000, 1000},      // a 600th draw of one of two values: past K
-      {{1, 2, 100000, 600}, 1100, 1200},    // about 2 * 600, less the spread of the counts
-      {{1, 1000, 100, 50}, 50, 100},        // at least z, at most K
+      // A 600th draw of one of two values comes past K, and after 864 draws (about 432 of
+      // each) no value can reach 600 in the 136 left.
+      {{1, 2, 1000, 600}, 864, 864},
+      {{1, 2, 100000, 600}, 1100, 1200},  // about 2 * 600, less the spread of the counts
+      {{1, 1000, 100, 50}, 50, 100},      // at least z, at most K
   };
   for (const Case& c : cases) {
     const std::uint32_t first = first_sorted_prefix(make_plan(c.shape));

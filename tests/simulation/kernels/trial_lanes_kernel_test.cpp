@@ -64,39 +64,47 @@ TEST(TrialLanesKernel, MatchesTheSortingLoopAtItsLargestShapes) {
   }
 }
 
-// The first seed whose trial of 128 draws among 65,537 values holds both `low` and 65,536 and no
-// two equal draws.
-std::uint32_t seed_of_draws_with_the_top_value_and(std::int32_t low) {
-  std::vector<std::int32_t> draws(128);
+// The first seed whose trial of K draws among kValues holds both `low` and kValues - 1, one of
+// them first, and no value twice: the two alone would make it a hit if they looked alike. Only
+// seeds whose first draw is one of them are drawn on, so most seeds cost one step.
+constexpr std::int32_t kValues = 65'537;
+std::uint32_t seed_of_lone_top_draw_and(std::int32_t k, std::int32_t low) {
+  constexpr std::int32_t kTop = kValues - 1;
+  std::vector<std::int32_t> draws(static_cast<std::size_t>(k));
   for (std::uint32_t seed = 0;; ++seed) {
-    std::uint64_t state = seed;
-    for (std::int32_t& draw : draws) {
-      state = step_state(state);
-      draw = output_of(state) % 65537;
+    const auto first = static_cast<std::int32_t>(output_of(step_state(seed)) % kValues);
+    if (first != low && first != kTop) {
+      continue;
     }
-    if (std::count(draws.begin(), draws.end(), low) == 1 &&
-        std::count(draws.begin(), draws.end(), 65536) == 1) {
-      std::sort(draws.begin(), draws.end());
-      if (std::adjacent_find(draws.begin(), draws.end()) == draws.end()) {
-        return seed;
-      }
+    seed_generator(seed);
+    std::generate(draws.begin(), draws.end(), [] { return random_below(kValues); });
+    std::sort(draws.begin(), draws.end());
+    if (std::binary_search(draws.begin(), draws.end(), low) && draws.back() == kTop &&
+        std::adjacent_find(draws.begin(), draws.end()) == draws.end()) {
+      return seed;
     }
   }
 }
 
-// 65,536 values are the most whose draws fit 16-bit lanes. With one more, a trial's draw 65,536
-// must stay apart from 0 (which it becomes when cut to 16 bits) and from 65,535 (when saturated):
-// trials without a pair that hold both.
-TEST(TrialLanesKernel, KeepsTheTopDrawOf65537ValuesApart) {
+// Among 65,537 values the draw 65,536 does not fit a 16-bit lane: were such a shape given
+// narrow lanes, it would be saturated to 65,535 (or cut to 0) and a trial holding both would
+// show a pair it does not have. Such trials come up about once in 4 million at K = 32, too
+// rarely for random tables, so the seeds are searched for: K = 32 (the network in registers)
+// and 128 (in memory).
+TEST(TrialLanesKernel, KeepsTheTopDrawApartFromItsNeighbourAt65537Values) {
   if (!processor_features().avx512_bw) {
     GTEST_SKIP() << "this processor has no AVX-512 BW";
   }
-  for (const std::int32_t low : {0, 65535}) {
-    const RunShape shape{1, 65537, 128, 2};
-    const std::uint32_t seed = seed_of_draws_with_the_top_value_and(low);
-    ASSERT_EQ(hits_by_sorting(seed, shape), 0) << describe(seed, shape);
-    EXPECT_EQ(TrialLanesKernel(make_plan(shape)).count_trials(seed, 1), 0)
-        << describe(seed, shape) << " with draws " << low << " and 65536";
+  struct Case {
+    std::int32_t k;
+    std::int32_t low;
+  };
+  for (const Case c : {Case{32, 65535}, Case{128, 65535}, Case{128, 0}}) {
+    const RunShape shape{1, kValues, c.k, 2};
+    const std::uint32_t seed = seed_of_lone_top_draw_and(c.k, c.low);
+    const TrialLanesKernel kernel(make_plan(shape));
+    EXPECT_EQ(kernel.count_trials(seed, 1), hits_by_sorting(seed, shape))
+        << describe(seed, shape) << " with draws " << c.low << " and 65536";
   }
 }
 

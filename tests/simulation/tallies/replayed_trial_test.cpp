@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -94,24 +95,92 @@ TEST(ReplayedTrial, CountsEveryDrawOfShortTrials) {
   }
 }
 
+// Trials whose Z is near K sort their first reach_prefix draws, which may hold a hit, leave every
+// value out of reach (Z = K: two different draws; N = 2: about 1,432 draws of each value after
+// 2,864, where 1,464 are needed, most times) or settle nothing, and the trial is then looked at
+// whole. Each answer must be the sorting loop's, alone and as a pair.
+TEST(ReplayedTrial, SettlesTrialsOutOfReachAsSortingDoes) {
+  const std::vector<RunShape> shapes = {
+      {1, 2, 3000, 1600}, {1, 2147483647, 100'000, 100'000}, {1, 1000, 20'000, 19'990}};
+  for (const RunShape& shape : shapes) {
+    const TrialPlan plan = make_plan(shape);
+    ASSERT_LT(reach_prefix(plan), plan.first_prefix) << describe(0, shape);
+    for (std::uint32_t seed = 1; seed <= 60; ++seed) {
+      const bool expected = hits_by_sorting(seed, shape) == 1;
+      EngineResources resources = unlimited();
+      ReplayScratch scratch(resources, plan, plan.k, DrawStepping::chains);
+      EXPECT_EQ(replayed_trial_hits(seed, plan, scratch), expected) << describe(seed, shape);
+      EXPECT_EQ(pair_hits(seed, plan, plan.k, DrawStepping::chains), expected)
+          << describe(seed, shape) << " as a pair";
+    }
+  }
+}
+
 // A pair whose rooms cannot hold one range between them answers nothing, on both sides, rather
 // than a count.
 TEST(ReplayPair, AnswersNothingWhenOneRangeOutgrowsTheRooms) {
-  // Two values, about 75,000 draws of each on each side, against rooms of 65,536 entries.
-  const RunShape shape{1, 2, 300'000, 300'000};
+  // Two values, about 75,000 draws of each on each side, against rooms of 65,536 entries (too
+  // small, too, for the 200,064 draws that could find the trial out of reach).
+  const RunShape shape{1, 2, 300'000, 200'000};
   EXPECT_EQ(pair_hits(1, make_plan(shape), std::uint32_t{1} << 16, DrawStepping::chains),
             std::nullopt);
 }
 
+// The first seed from `from` on whose trial draws exactly one value z times or more: the trial
+// hits, and only one coarse range holds the hit.
+std::uint32_t seed_of_one_hit_value(std::uint32_t from, const RunShape& shape) {
+  std::vector<std::int32_t> draws(static_cast<std::size_t>(shape.k));
+  for (std::uint32_t seed = from;; ++seed) {
+    seed_generator(seed);
+    std::generate(draws.begin(), draws.end(), [&] { return random_below(shape.n); });
+    std::sort(draws.begin(), draws.end());
+    int hit_values = 0;
+    for (auto run = draws.begin(); run != draws.end();) {
+      const auto end = std::upper_bound(run, draws.end(), *run);
+      hit_values += end - run >= shape.z ? 1 : 0;
+      run = end;
+    }
+    if (hit_values == 1) {
+      return seed;
+    }
+  }
+}
+
+// Rooms that hold one coarse range and not two, so that each pass gathers a single range, the
+// last of its window: a pass that left out its window's last range would lose every hit. K is
+// 16 coarse ranges of kDrawsPerRange draws (first_prefix is K here), each within 2% of it;
+// each side of a pair draws half of them.
+TEST(ReplayedTrial, FindsAHitInTheLastRangeOfEveryPass) {
+  constexpr std::uint32_t kPerRange = ReplayScratch::kDrawsPerRange;
+  const RunShape shape{1, 1 << 24, static_cast<std::int32_t>(16 * kPerRange), 4};
+  const TrialPlan plan = make_plan(shape);
+  ASSERT_EQ(plan.first_prefix, plan.k);
+  const DrawStepping stepping = fastest_stepping(processor_features());
+  for (std::uint32_t seed = 0, found = 0; found < 2; ++found, ++seed) {
+    seed = seed_of_one_hit_value(seed, shape);
+    EngineResources resources = unlimited();
+    ReplayScratch scratch(resources, plan, kPerRange * 3 / 2, stepping);
+    ASSERT_TRUE(scratch.made());
+    EXPECT_EQ(replayed_trial_hits(seed, plan, scratch), true) << describe(seed, shape);
+    EXPECT_EQ(pair_hits(seed, plan, kPerRange * 3 / 4, stepping), true)
+        << describe(seed, shape) << " as a pair";
+  }
+}
+
+// A lent room: a fifth of the trial, all used; or the whole trial, of which a pass takes a
+// quarter of the draws it passes over once that is more than the least room a pass takes.
 TEST(ReplayedTrial, GathersInALentRoom) {
-  const RunShape shape{1, 2147483647, 300'000, 3};
+  const RunShape shape{1, 2147483647, 1'000'000, 4};
   const TrialPlan plan = make_plan(shape);
   for (const std::uint32_t seed : {4U, 5U}) {
-    std::vector<std::uint32_t> room(plan.k / 3);
-    EngineResources resources = unlimited();
-    ReplayScratch scratch(resources, plan, room, DrawStepping::chains);
-    EXPECT_EQ(replayed_trial_hits(seed, plan, scratch), hits_by_sorting(seed, shape) == 1)
-        << describe(seed, shape);
+    const bool expected = hits_by_sorting(seed, shape) == 1;
+    for (const std::uint32_t room_entries : {plan.k / 5, plan.k}) {
+      std::vector<std::uint32_t> room(room_entries);
+      EngineResources resources = unlimited();
+      ReplayScratch scratch(resources, plan, room, DrawStepping::chains, std::uint32_t{1} << 16);
+      EXPECT_EQ(replayed_trial_hits(seed, plan, scratch), expected)
+          << describe(seed, shape) << " room " << room_entries;
+    }
   }
 }
 
