@@ -23,12 +23,12 @@ DrawBlocks::DrawBlocks(const TrialPlan& plan, DrawStepping stepping)
     : reduce_(plan.reduce),
       values_(plan.values),
       inverse_(inverse_above(plan.values)),
-      lane_steps_(),
+      steps_ahead_(),
       lanes_stride_(steps_map(kLanes)),
       chains_stride_(steps_map(kChains)),
       stepping_(stepping) {
   for (std::uint32_t lane = 0; lane < kLanes; ++lane) {
-    lane_steps_[lane] = steps_map(lane + 1);
+    steps_ahead_[lane] = steps_map(lane + 1);
   }
 }
 
@@ -74,8 +74,8 @@ std::uint64_t DrawBlocks::fill_by_chains(std::uint64_t state, std::uint32_t coun
                                          std::uint32_t* out) const {
   static_assert(kChains == 4);
   std::uint64_t chains[kChains] = {
-      apply_map(lane_steps_[0], state), apply_map(lane_steps_[1], state),
-      apply_map(lane_steps_[2], state), apply_map(lane_steps_[3], state)};
+      apply_map(steps_ahead_[0], state), apply_map(steps_ahead_[1], state),
+      apply_map(steps_ahead_[2], state), apply_map(steps_ahead_[3], state)};
   std::uint32_t index = 0;
   for (; index + kChains <= count; index += kChains) {
     // Unrolled, so that the chains stay in registers.
@@ -159,7 +159,7 @@ COINCIDENZE_AVX512_DQ std::uint64_t DrawBlocks::fill_by_vectors(std::uint64_t st
   constexpr int kVectors = kLanes / 8;
   alignas(64) std::uint64_t doubled[kLanes];
   for (std::uint32_t lane = 0; lane < kLanes; ++lane) {
-    doubled[lane] = 2 * apply_map(lane_steps_[lane], state);
+    doubled[lane] = 2 * apply_map(steps_ahead_[lane], state);
   }
   __m512i states[kVectors];
   for (int vector = 0; vector < kVectors; ++vector) {

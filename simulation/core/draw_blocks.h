@@ -55,10 +55,10 @@ class DrawBlocks {
 
   FastRemainder reduce_;
   std::uint32_t values_;
-  double inverse_;                            // for the vectors' remainder
-  std::array<AffineMap, kLanes> lane_steps_;  // lane j's state is j + 1 steps on
-  AffineMap lanes_stride_;                    // kLanes steps
-  AffineMap chains_stride_;                   // kChains steps
+  double inverse_;                             // for the vectors' remainder
+  std::array<AffineMap, kLanes> steps_ahead_;  // j + 1 steps: the first state of lane or chain j
+  AffineMap lanes_stride_;                     // kLanes steps
+  AffineMap chains_stride_;                    // kChains steps
   DrawStepping stepping_;
 };
 

@@ -7,8 +7,8 @@
 namespace coincidenze {
 namespace {
 
-// The smallest first prefix worth replaying.
-constexpr std::uint32_t kLeastPrefix = std::uint32_t{1} << 16;
+// The smallest first look worth replaying.
+constexpr std::uint32_t kLeastLook = std::uint32_t{1} << 16;
 
 }  // namespace
 
@@ -32,9 +32,9 @@ TrialPlan make_plan(const RunShape& shape) {
   const auto z = static_cast<std::uint32_t>(shape.z);
   const std::uint32_t values = value_range(shape.n);
   const double expected = expected_draws_to_hit(values, z);
-  const auto first_prefix =
-      static_cast<std::uint32_t>(std::min<double>(k, std::max<double>(expected, kLeastPrefix)));
-  return {k, z, values, make_fast_remainder(values), steps_map(k), first_prefix};
+  const auto first_look =
+      static_cast<std::uint32_t>(std::min<double>(k, std::max<double>(expected, kLeastLook)));
+  return {k, z, values, make_fast_remainder(values), steps_map(k), first_look};
 }
 
 }  // namespace coincidenze

@@ -33,7 +33,7 @@ struct TrialPlan {
   AffineMap trial_map;  // the K steps of one trial
   // The draws a replayed trial looks at first, before it doubles them: about those a trial
   // needs to find its hit, so that most trials never write out all K.
-  std::uint32_t first_prefix;
+  std::uint32_t first_look;
 };
 
 TrialPlan make_plan(const RunShape& shape);

@@ -312,7 +312,7 @@ struct ReplayPasses {
   static std::optional<bool> reach_settles(std::uint64_t state, const TrialPlan& plan,
                                            ReplayScratch& scratch) {
     const std::uint32_t length = reach_prefix(plan);
-    if (length >= plan.first_prefix || length > scratch.room_.size()) {
+    if (length >= plan.first_look || length > scratch.room_.size()) {
       return std::nullopt;
     }
     std::uint32_t* next = scratch.room_.data();
@@ -429,11 +429,11 @@ std::uint32_t ReplayScratch::entries_for(const TrialPlan& plan, std::size_t byte
       std::min<std::size_t>({plan.k, kMostEntries, std::max(fits, kLeastEntries)}));
 }
 
-// Looks at the first_prefix draws, then at twice as many, up to K, until look(length) answers
+// Looks at the plan's first_look draws, then at twice as many, up to K, until look(length) answers
 // other than false.
 template <typename Look>
 std::optional<bool> look_at_prefixes(const TrialPlan& plan, Look look) {
-  for (std::uint32_t length = plan.first_prefix;; length = std::min(plan.k, 2 * length)) {
+  for (std::uint32_t length = plan.first_look;; length = std::min(plan.k, 2 * length)) {
     const std::optional<bool> hits = look(length);
     if (hits != false || length == plan.k) {
       return hits;

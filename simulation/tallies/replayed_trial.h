@@ -11,7 +11,7 @@
 // Equal values always share a range, so the trial hits exactly when some range holds z equal
 // values.
 //
-// A trial looks first at its plan's first_prefix draws, then at twice as many, up to K: a hit
+// A trial looks first at its plan's first_look draws, then at twice as many, up to K: a hit
 // among the first draws is a hit of the trial, and most trials stop at the first look. A trial
 // whose Z is near K first sorts its reach_prefix draws, which settle it when every value is then
 // out of reach (trial_plan.h).

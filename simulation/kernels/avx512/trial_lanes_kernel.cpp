@@ -123,18 +123,18 @@ struct WideLanes {
 template <int Wires>
 constexpr auto kNetwork = odd_even_merge_network<Wires>();
 
-template <typename Lanes>
+template <typename LaneWidth>
 COINCIDENZE_AVX512_BW_INLINE void exchange(__m512i& low, __m512i& high) {
-  const __m512i smaller = Lanes::lower(low, high);
-  high = Lanes::upper(low, high);
+  const __m512i smaller = LaneWidth::lower(low, high);
+  high = LaneWidth::upper(low, high);
   low = smaller;
 }
 
 // Wire i holds every lane's draw i; the network sorts each lane's draws. The folds below keep
 // every index a constant, so that the wires can live in registers.
-template <typename Lanes, int K, std::size_t... Index>
+template <typename LaneWidth, int K, std::size_t... Index>
 COINCIDENZE_AVX512_BW_INLINE void sort_wires(__m512i (&wires)[K], std::index_sequence<Index...>) {
-  (exchange<Lanes>(wires[kNetwork<K>[Index].low], wires[kNetwork<K>[Index].high]), ...);
+  (exchange<LaneWidth>(wires[kNetwork<K>[Index].low], wires[kNetwork<K>[Index].high]), ...);
 }
 
 template <int K, std::size_t... Wire>
@@ -150,35 +150,36 @@ COINCIDENZE_AVX512_BW_INLINE void store_wires(const __m512i (&wires)[K], std::ui
 }
 
 // The lanes whose sorted wires i and i + Gap differ for every i: no Gap + 1 equal draws.
-template <typename Lanes, int Gap, int K, std::size_t... Wire>
-COINCIDENZE_AVX512_BW_INLINE typename Lanes::Mask unequal_at_gap(const __m512i (&wires)[K],
-                                                                 std::index_sequence<Wire...>) {
+template <typename LaneWidth, int Gap, int K, std::size_t... Wire>
+COINCIDENZE_AVX512_BW_INLINE typename LaneWidth::Mask unequal_at_gap(const __m512i (&wires)[K],
+                                                                     std::index_sequence<Wire...>) {
   // Two chains of masked compares, half as long as one.
-  typename Lanes::Mask unequal[2] = {Lanes::kEveryLane, Lanes::kEveryLane};
-  ((unequal[Wire % 2] = Lanes::unequal(unequal[Wire % 2], wires[Wire], wires[Wire + Gap])), ...);
+  typename LaneWidth::Mask unequal[2] = {LaneWidth::kEveryLane, LaneWidth::kEveryLane};
+  ((unequal[Wire % 2] = LaneWidth::unequal(unequal[Wire % 2], wires[Wire], wires[Wire + Gap])),
+   ...);
   return unequal[0] & unequal[1];
 }
 
 // The lanes without Z equal draws among their K packed draws (K vectors at `packed`), which are
 // left sorted. Z = 2 and 3 compare registers; other Z compare the sorted wires stored back.
-template <typename Lanes, int K>
-COINCIDENZE_AVX512_BW_INLINE typename Lanes::Mask lanes_without_hit(std::uint64_t* packed,
-                                                                    std::uint32_t z) {
+template <typename LaneWidth, int K>
+COINCIDENZE_AVX512_BW_INLINE typename LaneWidth::Mask lanes_without_hit(std::uint64_t* packed,
+                                                                        std::uint32_t z) {
   __m512i wires[K];
   load_wires<K>(wires, packed, std::make_index_sequence<K>());
-  sort_wires<Lanes, K>(wires, std::make_index_sequence<kNetwork<K>.size()>());
+  sort_wires<LaneWidth, K>(wires, std::make_index_sequence<kNetwork<K>.size()>());
   if (z == 2) {
-    return unequal_at_gap<Lanes, 1>(wires, std::make_index_sequence<K - 1>());
+    return unequal_at_gap<LaneWidth, 1>(wires, std::make_index_sequence<K - 1>());
   }
   if (z == 3) {
-    return unequal_at_gap<Lanes, 2>(wires, std::make_index_sequence<K - 2>());
+    return unequal_at_gap<LaneWidth, 2>(wires, std::make_index_sequence<K - 2>());
   }
   store_wires<K>(wires, packed, std::make_index_sequence<K>());
   const auto gap = static_cast<int>(z - 1);
-  typename Lanes::Mask unequal = Lanes::kEveryLane;
+  typename LaneWidth::Mask unequal = LaneWidth::kEveryLane;
   for (int wire = 0; wire + gap < K; ++wire) {
-    unequal = Lanes::unequal(unequal, _mm512_loadu_si512(packed + 8 * wire),
-                             _mm512_loadu_si512(packed + 8 * (wire + gap)));
+    unequal = LaneWidth::unequal(unequal, _mm512_loadu_si512(packed + 8 * wire),
+                                 _mm512_loadu_si512(packed + 8 * (wire + gap)));
   }
   return unequal;
 }
@@ -206,29 +207,29 @@ COINCIDENZE_AVX512_BW_INLINE void first_starts(__m512i (&starts)[Vectors], std::
 
 // One draw of every lane, `multiplier` and `increment` being that draw's map from the start
 // states, packed into one vector.
-template <typename Lanes, std::size_t... Vector>
-COINCIDENZE_AVX512_BW_INLINE __m512i packed_draw(const __m512i (&starts)[Lanes::kStateVectors],
+template <typename LaneWidth, std::size_t... Vector>
+COINCIDENZE_AVX512_BW_INLINE __m512i packed_draw(const __m512i (&starts)[LaneWidth::kStateVectors],
                                                  __m512i multiplier, __m512i increment,
                                                  __m512d inverse, __m512i divisor,
                                                  std::index_sequence<Vector...>) {
   const __m512i draws[] = {
       draws_of_doubled(_mm512_add_epi64(_mm512_mullo_epi64(starts[Vector], multiplier), increment),
                        inverse, divisor)...};
-  return Lanes::packed(draws);
+  return LaneWidth::packed(draws);
 }
 
 // The same without the remainder: each lane's output r = u >> 33 of the state that the draw's
 // map reaches, packed into one vector.
-template <typename Lanes, std::size_t... Vector>
-COINCIDENZE_AVX512_BW_INLINE __m512i packed_output(const __m512i (&starts)[Lanes::kStateVectors],
-                                                   __m512i multiplier, __m512i increment,
-                                                   std::index_sequence<Vector...>) {
+template <typename LaneWidth, std::size_t... Vector>
+COINCIDENZE_AVX512_BW_INLINE __m512i
+packed_output(const __m512i (&starts)[LaneWidth::kStateVectors], __m512i multiplier,
+              __m512i increment, std::index_sequence<Vector...>) {
   const __m512i outputs[] = {_mm512_srli_epi64(
       _mm512_add_epi64(_mm512_mullo_epi64(starts[Vector], multiplier), increment), 33)...};
-  return Lanes::packed(outputs);
+  return LaneWidth::packed(outputs);
 }
 
-// Trials go in groups of Lanes::kTrials, trial p of a group in the lanes trial_of_lane gives.
+// Trials go in groups of LaneWidth::kTrials, trial p of a group in the lanes trial_of_lane gives.
 // Every draw of a group comes from its lanes' start states by one multiply-add with the jump map
 // of that draw, so no draw waits on another; the next group's start states are one multiply-add
 // away. The last group may be partial: it is counted whole and only its real trials' bits kept.
@@ -236,13 +237,13 @@ COINCIDENZE_AVX512_BW_INLINE __m512i packed_output(const __m512i (&starts)[Lanes
 // `packed`, 64 bytes each, and without_hit(packed) gives the lanes without Z equal draws among
 // them; k is a std::integral_constant where it is known when compiling, so that the draw loop
 // unrolls.
-template <typename Lanes, bool kRemainders, typename Draws, typename WithoutHit>
+template <typename LaneWidth, bool kRemainders, typename Draws, typename WithoutHit>
 COINCIDENZE_AVX512_BW_INLINE std::int32_t count_groups_with(std::uint64_t state,
                                                             std::uint64_t trials,
                                                             const TrialLanesKernel::Maps& maps,
                                                             Draws k, std::uint64_t* packed,
                                                             WithoutHit without_hit) {
-  constexpr int kVectors = Lanes::kStateVectors;
+  constexpr int kVectors = LaneWidth::kStateVectors;
   constexpr auto kEachVector = std::make_index_sequence<kVectors>();
   __m512i starts[kVectors];
   first_starts(starts, 2 * state, maps, kEachVector);
@@ -251,7 +252,7 @@ COINCIDENZE_AVX512_BW_INLINE std::int32_t count_groups_with(std::uint64_t state,
   const __m512i divisor = _mm512_set1_epi64(static_cast<long long>(maps.divisor));
   const __m512d inverse = _mm512_set1_pd(maps.inverse);
   std::uint64_t hits = 0;
-  for (std::uint64_t first = 0; first < trials; first += Lanes::kTrials) {
+  for (std::uint64_t first = 0; first < trials; first += LaneWidth::kTrials) {
     for (std::uint32_t draw = 0; draw < k; ++draw) {
       const __m512i multiplier =
           _mm512_set1_epi64(static_cast<long long>(maps.draw_multipliers[draw]));
@@ -260,101 +261,101 @@ COINCIDENZE_AVX512_BW_INLINE std::int32_t count_groups_with(std::uint64_t state,
       _mm512_storeu_si512(
           packed + 8 * draw,
           kRemainders
-              ? packed_draw<Lanes>(starts, multiplier, increment, inverse, divisor, kEachVector)
-              : packed_output<Lanes>(starts, multiplier, increment, kEachVector));
+              ? packed_draw<LaneWidth>(starts, multiplier, increment, inverse, divisor, kEachVector)
+              : packed_output<LaneWidth>(starts, multiplier, increment, kEachVector));
     }
     // The next group's multiplies start while this group is sorted.
     apply_to_each(starts, group_multiplier, group_increment, kEachVector);
     const std::uint64_t without = without_hit(packed);
     const std::uint64_t real =
-        (std::uint64_t{1} << std::min<std::uint64_t>(trials - first, Lanes::kTrials)) - 1;
+        (std::uint64_t{1} << std::min<std::uint64_t>(trials - first, LaneWidth::kTrials)) - 1;
     hits += static_cast<std::uint64_t>(std::popcount(real & ~without));
   }
   return static_cast<std::int32_t>(hits);
 }
 
 // Up to kMostRegisterDraws draws: the network unrolled over registers.
-template <typename Lanes, int K>
+template <typename LaneWidth, int K>
 struct WithoutHitInRegisters {
   std::uint32_t z;
   COINCIDENZE_AVX512_BW_INLINE std::uint64_t operator()(std::uint64_t* packed) const {
-    return lanes_without_hit<Lanes, K>(packed, z);
+    return lanes_without_hit<LaneWidth, K>(packed, z);
   }
 };
 
-template <typename Lanes, int K>
+template <typename LaneWidth, int K>
 COINCIDENZE_AVX512_BW std::int32_t count_groups(std::uint64_t state, std::uint64_t trials,
                                                 const TrialLanesKernel::Maps& maps,
                                                 std::uint32_t z) {
   alignas(64) std::uint64_t packed[8 * K];
-  return count_groups_with<Lanes, true>(state, trials, maps,
-                                        std::integral_constant<std::uint32_t, K>(), packed,
-                                        WithoutHitInRegisters<Lanes, K>{z});
+  return count_groups_with<LaneWidth, true>(state, trials, maps,
+                                            std::integral_constant<std::uint32_t, K>(), packed,
+                                            WithoutHitInRegisters<LaneWidth, K>{z});
 }
 
 // Sorts the `Wires` wires of 64 bytes at `packed` in registers: a run of the longer network.
-template <typename Lanes, int Wires>
+template <typename LaneWidth, int Wires>
 COINCIDENZE_AVX512_BW void sort_run(std::uint64_t* packed) {
   __m512i run[Wires];
   load_wires<Wires>(run, packed, std::make_index_sequence<Wires>());
-  sort_wires<Lanes, Wires>(run, std::make_index_sequence<kNetwork<Wires>.size()>());
+  sort_wires<LaneWidth, Wires>(run, std::make_index_sequence<kNetwork<Wires>.size()>());
   store_wires<Wires>(run, packed, std::make_index_sequence<Wires>());
 }
 
 using RunSorter = void (*)(std::uint64_t*);
 
 // sort_run for 1 .. kMostRegisterDraws wires, at index wires - 1.
-template <typename Lanes, std::size_t... Index>
+template <typename LaneWidth, std::size_t... Index>
 constexpr std::array<RunSorter, sizeof...(Index)> run_sorters(std::index_sequence<Index...>) {
-  return {&sort_run<Lanes, static_cast<int>(Index) + 1>...};
+  return {&sort_run<LaneWidth, static_cast<int>(Index) + 1>...};
 }
 
-template <typename Lanes>
+template <typename LaneWidth>
 constexpr auto kRunSorters =
-    run_sorters<Lanes>(std::make_index_sequence<TrialLanesKernel::kMostRegisterDraws>());
+    run_sorters<LaneWidth>(std::make_index_sequence<TrialLanesKernel::kMostRegisterDraws>());
 
 // Sorts each lane's k draws at `packed`, 64 bytes a draw: each run of 32 in registers, then the
 // comparators that merge the runs, walked as a list over the draws in memory.
-template <typename Lanes>
+template <typename LaneWidth>
 COINCIDENZE_AVX512_BW void sort_in_memory(std::uint64_t* packed, std::uint32_t k,
                                           std::span<const TrialLanesKernel::WirePair> network) {
   constexpr std::uint32_t kRun = TrialLanesKernel::kMostRegisterDraws;
   for (std::uint32_t run = 0; run < k; run += kRun) {
-    kRunSorters<Lanes>[std::min(kRun, k - run) - 1](packed + 8 * run);
+    kRunSorters<LaneWidth>[std::min(kRun, k - run) - 1](packed + 8 * run);
   }
   for (const TrialLanesKernel::WirePair& pair : network) {
     const __m512i low = _mm512_load_si512(packed + pair.low);
     const __m512i high = _mm512_load_si512(packed + pair.high);
-    _mm512_store_si512(packed + pair.low, Lanes::lower(low, high));
-    _mm512_store_si512(packed + pair.high, Lanes::upper(low, high));
+    _mm512_store_si512(packed + pair.low, LaneWidth::lower(low, high));
+    _mm512_store_si512(packed + pair.high, LaneWidth::upper(low, high));
   }
 }
 
 // Beyond kMostRegisterDraws draws: the draws stay in memory (8 KiB at most, in L1), are sorted
 // there and compared from there.
-template <typename Lanes>
+template <typename LaneWidth>
 struct WithoutHitInMemory {
   std::uint32_t k;
   std::uint32_t z;
   std::span<const TrialLanesKernel::WirePair> network;
   COINCIDENZE_AVX512_BW_INLINE std::uint64_t operator()(std::uint64_t* packed) const {
-    sort_in_memory<Lanes>(packed, k, network);
-    typename Lanes::Mask unequal = Lanes::kEveryLane;
+    sort_in_memory<LaneWidth>(packed, k, network);
+    typename LaneWidth::Mask unequal = LaneWidth::kEveryLane;
     for (std::uint32_t wire = 0; wire + z - 1 < k; ++wire) {
-      unequal = Lanes::unequal(unequal, _mm512_load_si512(packed + 8 * wire),
-                               _mm512_load_si512(packed + 8 * (wire + z - 1)));
+      unequal = LaneWidth::unequal(unequal, _mm512_load_si512(packed + 8 * wire),
+                                   _mm512_load_si512(packed + 8 * (wire + z - 1)));
     }
     return unequal;
   }
 };
 
-template <typename Lanes>
+template <typename LaneWidth>
 COINCIDENZE_AVX512_BW std::int32_t count_groups_in_memory(
     std::uint64_t state, std::uint64_t trials, const TrialLanesKernel::Maps& maps, std::uint32_t k,
     std::uint32_t z, std::span<const TrialLanesKernel::WirePair> network) {
   alignas(64) std::uint64_t packed[8 * TrialLanesKernel::kMostDraws];
-  return count_groups_with<Lanes, true>(state, trials, maps, k, packed,
-                                        WithoutHitInMemory<Lanes>{k, z, network});
+  return count_groups_with<LaneWidth, true>(state, trials, maps, k, packed,
+                                            WithoutHitInMemory<LaneWidth>{k, z, network});
 }
 
 // Pairs among K <= kMostPairDraws outputs, in 32-bit lanes: two draws are equal exactly when |N|
@@ -395,9 +396,9 @@ using GroupCounter = std::int32_t (*)(std::uint64_t, std::uint64_t, const TrialL
                                       std::uint32_t);
 
 // count_groups for K = 2 .. kMostRegisterDraws, at index K - 2.
-template <typename Lanes, std::size_t... Index>
+template <typename LaneWidth, std::size_t... Index>
 constexpr std::array<GroupCounter, sizeof...(Index)> group_counters(std::index_sequence<Index...>) {
-  return {&count_groups<Lanes, static_cast<int>(Index) + 2>...};
+  return {&count_groups<LaneWidth, static_cast<int>(Index) + 2>...};
 }
 
 constexpr auto kNarrowCounters = group_counters<NarrowLanes>(

@@ -55,7 +55,7 @@ TEST(TrialPlan, FirstPrefixLiesBetweenTheLeastWorthALookAndK) {
       {{1, 2147483647, 10'000'000, 3}, 2'600'000, 2'900'000},  // a triple in about 2.7 million
   };
   for (const Case& c : cases) {
-    const std::uint32_t first = make_plan(c.shape).first_prefix;
+    const std::uint32_t first = make_plan(c.shape).first_look;
     EXPECT_GE(first, c.least) << describe(0, c.shape);
     EXPECT_LE(first, c.most) << describe(0, c.shape);
   }

@@ -104,7 +104,7 @@ TEST(ReplayedTrial, SettlesTrialsOutOfReachAsSortingDoes) {
       {1, 2, 3000, 1600}, {1, 2147483647, 100'000, 100'000}, {1, 1000, 20'000, 19'990}};
   for (const RunShape& shape : shapes) {
     const TrialPlan plan = make_plan(shape);
-    ASSERT_LT(reach_prefix(plan), plan.first_prefix) << describe(0, shape);
+    ASSERT_LT(reach_prefix(plan), plan.first_look) << describe(0, shape);
     for (std::uint32_t seed = 1; seed <= 60; ++seed) {
       const bool expected = hits_by_sorting(seed, shape) == 1;
       EngineResources resources = unlimited();
@@ -148,13 +148,13 @@ std::uint32_t seed_of_one_hit_value(std::uint32_t from, const RunShape& shape) {
 
 // Rooms that hold one coarse range and not two, so that each pass gathers a single range, the
 // last of its window: a pass that left out its window's last range would lose every hit. K is
-// 16 coarse ranges of kDrawsPerRange draws (first_prefix is K here), each within 2% of it;
+// 16 coarse ranges of kDrawsPerRange draws (first_look is K here), each within 2% of it;
 // each side of a pair draws half of them.
 TEST(ReplayedTrial, FindsAHitInTheLastRangeOfEveryPass) {
   constexpr std::uint32_t kPerRange = ReplayScratch::kDrawsPerRange;
   const RunShape shape{1, 1 << 24, static_cast<std::int32_t>(16 * kPerRange), 4};
   const TrialPlan plan = make_plan(shape);
-  ASSERT_EQ(plan.first_prefix, plan.k);
+  ASSERT_EQ(plan.first_look, plan.k);
   const DrawStepping stepping = fastest_stepping(processor_features());
   for (std::uint32_t seed = 0, found = 0; found < 2; ++found, ++seed) {
     seed = seed_of_one_hit_value(seed, shape);
