@@ -37,7 +37,7 @@ class ConflictKernel {
   };
 
  private:
-  TrialPlan plan_;
+  [[maybe_unused]] TrialPlan plan_;  // unused where the build has no AVX-512 code
   Lanes lanes_;
 };
 
