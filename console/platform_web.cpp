@@ -16,8 +16,8 @@
 // Asks the page for input and waits for its answer; the bytes are copied to bytes[0 ..].
 // Addresses may lie above 2 GiB, hence ">>> 0".
 EM_ASYNC_JS(int, page_read_bytes, (char* bytes, int size), {
-  const answer = await new Promise((resolve) => {
-    self.onmessage = (event) => {
+  const answer = await new Promise(function(resolve) {
+    self.onmessage = function(event) {
       self.onmessage = null;
       resolve(event.data.bytes);
     };

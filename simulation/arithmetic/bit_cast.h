@@ -4,13 +4,11 @@
 #pragma once
 
 #include <bit>
-#include <type_traits>
 
 namespace coincidenze {
 
+// Both refuse types of different sizes, or that are not trivially copyable.
 template <typename To, typename From>
-  requires(sizeof(To) == sizeof(From) && std::is_trivially_copyable_v<To> &&
-           std::is_trivially_copyable_v<From>)
 constexpr To bit_cast(const From& from) noexcept {
 #if defined(__cpp_lib_bit_cast)
   return std::bit_cast<To>(from);

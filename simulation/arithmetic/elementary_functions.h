@@ -35,7 +35,7 @@ constexpr double natural_log(double x) {
   const auto bits = bit_cast<std::uint64_t>(x);
   auto exponent = static_cast<std::int64_t>(bits >> kMantissaBits) - kExponentBias;
   double m = bit_cast<double>((bits & kMantissaMask) |
-                                   (static_cast<std::uint64_t>(kExponentBias) << kMantissaBits));
+                              (static_cast<std::uint64_t>(kExponentBias) << kMantissaBits));
   if (m > kSqrt2) {
     m /= 2;
     exponent += 1;

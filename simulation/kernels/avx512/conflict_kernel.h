@@ -37,7 +37,8 @@ class ConflictKernel {
   };
 
  private:
-  [[maybe_unused]] TrialPlan plan_;  // unused where the build has no AVX-512 code
+  // plan_ is unused where the build has no AVX-512 code.
+  [[maybe_unused]] TrialPlan plan_;
   Lanes lanes_;
 };
 
