@@ -2,7 +2,8 @@
 # in /usr/bin, its manual page, and the guide, copyright file and changelog in
 # /usr/share/doc/coincidenze. In a Windows build (the `windows` preset), an archive
 # coincidenze-VERSION-win64.zip holding coincidenze.exe, the guide and the licence as Windows
-# text. Included last, after the program's own install rule.
+# text. In a build for WebAssembly (the `web` preset), an archive coincidenze-web-VERSION.zip
+# holding the page. Included last, after the program's own install rule.
 include(GNUInstallDirs)
 
 set(CPACK_PACKAGE_NAME coincidenze)
@@ -34,6 +35,11 @@ if(WIN32)
   set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};coincidenze;windows_archive;/")
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME coincidenze-${PROJECT_VERSION}-win64)
+elseif(EMSCRIPTEN)
+  # The page's own component (web/CMakeLists.txt): its four files at the top of the folder.
+  set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};coincidenze;web_page;/")
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME coincidenze-web-${PROJECT_VERSION})
 else()
   # The changelog's latest entry must be this version's: Debian reads it as the package's.
   set(changelog ${PROJECT_SOURCE_DIR}/cmake/debian/changelog)

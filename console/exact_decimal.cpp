@@ -1,8 +1,9 @@
 #include "console/exact_decimal.h"
 
-#include <bit>
 #include <cstdint>
 #include <vector>
+
+#include "simulation/arithmetic/bit_cast.h"
 
 namespace coincidenze {
 namespace {
@@ -57,7 +58,7 @@ std::string decimal_digits(const Limbs& number) {
 }  // namespace
 
 ExactDecimal exact_decimal(double magnitude) {
-  const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+  const auto bits = bit_cast<std::uint64_t>(magnitude);
   const auto biased = static_cast<int>(bits >> kMantissaBits);
   std::uint64_t mantissa = bits & kMantissaMask;
   int exponent = kLeastExponent;  // a subnormal's

@@ -6,8 +6,9 @@
 // some 5% of a short run.
 #pragma once
 
-#include <bit>
 #include <cstdint>
+
+#include "simulation/arithmetic/bit_cast.h"
 
 namespace coincidenze {
 
@@ -31,10 +32,10 @@ constexpr std::int64_t kExponentBias = 1023;
 // 2 atanh(t) = 2 (t + t^3/3 + t^5/5 + ...), whose terms past t^21 are below 2^-60 of the sum.
 constexpr double natural_log(double x) {
   using namespace elementary;
-  const auto bits = std::bit_cast<std::uint64_t>(x);
+  const auto bits = bit_cast<std::uint64_t>(x);
   auto exponent = static_cast<std::int64_t>(bits >> kMantissaBits) - kExponentBias;
-  double m = std::bit_cast<double>((bits & kMantissaMask) |
-                                   (static_cast<std::uint64_t>(kExponentBias) << kMantissaBits));
+  double m = bit_cast<double>((bits & kMantissaMask) |
+                              (static_cast<std::uint64_t>(kExponentBias) << kMantissaBits));
   if (m > kSqrt2) {
     m /= 2;
     exponent += 1;
@@ -60,7 +61,7 @@ constexpr double natural_exp(double x) {
     series = 1 + series * r / order;
   }
   const auto two_to_k =
-      std::bit_cast<double>(static_cast<std::uint64_t>(k + kExponentBias) << kMantissaBits);
+      bit_cast<double>(static_cast<std::uint64_t>(k + kExponentBias) << kMantissaBits);
   return series * two_to_k;
 }
 

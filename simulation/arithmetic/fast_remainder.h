@@ -20,7 +20,8 @@ constexpr FastRemainder make_fast_remainder(std::uint32_t d) { return {UINT64_MA
 // r mod d.
 constexpr std::uint32_t remainder_of(std::uint32_t r, FastRemainder by) {
   const std::uint64_t fraction = by.reciprocal * r;  // the fractional part of r / d, times 2^64
-  return static_cast<std::uint32_t>(high_product(fraction, by.divisor));
+  return static_cast<std::uint32_t>(
+      high_product_narrow(fraction, static_cast<std::uint32_t>(by.divisor)));
 }
 
 }  // namespace coincidenze

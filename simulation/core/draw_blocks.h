@@ -54,12 +54,14 @@ class DrawBlocks {
   std::uint64_t fill_by_vectors(std::uint64_t state, std::uint32_t count, std::uint32_t* out) const;
 
   FastRemainder reduce_;
-  std::uint32_t values_;
+  // values_ and stepping_ serve the AVX-512 code only, which a build for another processor
+  // leaves out.
+  [[maybe_unused]] std::uint32_t values_;
   double inverse_;                             // for the vectors' remainder
   std::array<AffineMap, kLanes> steps_ahead_;  // j + 1 steps: the first state of lane or chain j
   AffineMap lanes_stride_;                     // kLanes steps
   AffineMap chains_stride_;                    // kChains steps
-  DrawStepping stepping_;
+  [[maybe_unused]] DrawStepping stepping_;
 };
 
 // Calls visit(begin, end) on each block of the first `length` draws of the trial from `state`,

@@ -63,7 +63,8 @@ class TrialLanesKernel {
   static constexpr std::size_t kMostComparators = comparator_count(kMostDraws);
 
  private:
-  TrialPlan plan_;
+  // plan_ is unused where the build has no AVX-512 code.
+  [[maybe_unused]] TrialPlan plan_;
   bool by_pairs_;  // Z = 2 and K <= kMostPairDraws: outputs compared pair by pair
   bool narrow_;    // |N| <= 65,536 and not by pairs: draws in 16-bit lanes
   Maps maps_;
