@@ -1,9 +1,8 @@
 #include "console/exact_decimal.h"
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
-
-#include "simulation/arithmetic/bit_cast.h"
 
 namespace coincidenze {
 namespace {
@@ -58,7 +57,10 @@ std::string decimal_digits(const Limbs& number) {
 }  // namespace
 
 ExactDecimal exact_decimal(double magnitude) {
-  const auto bits = bit_cast<std::uint64_t>(magnitude);
+  // The double's bits; memcpy keeps the console apart from the simulation's helpers, and
+  // compilers turn it into one move.
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &magnitude, sizeof bits);
   const auto biased = static_cast<int>(bits >> kMantissaBits);
   std::uint64_t mantissa = bits & kMantissaMask;
   int exponent = kLeastExponent;  // a subnormal's
