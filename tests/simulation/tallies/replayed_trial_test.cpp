@@ -78,20 +78,26 @@ TEST(ReplayedTrial, FindsWhatSortingTheWholeTrialFinds) {
   }
 }
 
+// Seeds 1 .. `seeds` of a one-trial shape, each replayed in a room of the whole trial, alone and
+// as a pair: both must give the sorting loop's answer.
+void expect_seeds_answered_as_sorting(const RunShape& shape, std::uint32_t seeds) {
+  const TrialPlan plan = make_plan(shape);
+  for (std::uint32_t seed = 1; seed <= seeds; ++seed) {
+    const bool expected = hits_by_sorting(seed, shape) == 1;
+    EngineResources resources = unlimited();
+    ReplayScratch scratch(resources, plan, plan.k, DrawStepping::chains);
+    EXPECT_EQ(replayed_trial_hits(seed, plan, scratch), expected) << describe(seed, shape);
+    EXPECT_EQ(pair_hits(seed, plan, plan.k, DrawStepping::chains), expected)
+        << describe(seed, shape) << " as a pair";
+  }
+}
+
 // In short trials every draw counts: a draw lost or repeated where a pair's halves meet, or at
 // a prefix's end, changes the answer of some of these seeds.
 TEST(ReplayedTrial, CountsEveryDrawOfShortTrials) {
   const std::vector<RunShape> shapes = {{1, 365, 40, 3}, {1, 50, 15, 2}, {1, 7, 23, 5}};
   for (const RunShape& shape : shapes) {
-    const TrialPlan plan = make_plan(shape);
-    for (std::uint32_t seed = 1; seed <= 200; ++seed) {
-      const bool expected = hits_by_sorting(seed, shape) == 1;
-      EngineResources resources = unlimited();
-      ReplayScratch scratch(resources, plan, plan.k, DrawStepping::chains);
-      EXPECT_EQ(replayed_trial_hits(seed, plan, scratch), expected) << describe(seed, shape);
-      EXPECT_EQ(pair_hits(seed, plan, plan.k, DrawStepping::chains), expected)
-          << describe(seed, shape) << " as a pair";
-    }
+    expect_seeds_answered_as_sorting(shape, 200);
   }
 }
 
@@ -105,14 +111,7 @@ TEST(ReplayedTrial, SettlesTrialsOutOfReachAsSortingDoes) {
   for (const RunShape& shape : shapes) {
     const TrialPlan plan = make_plan(shape);
     ASSERT_LT(reach_prefix(plan), plan.first_look) << describe(0, shape);
-    for (std::uint32_t seed = 1; seed <= 60; ++seed) {
-      const bool expected = hits_by_sorting(seed, shape) == 1;
-      EngineResources resources = unlimited();
-      ReplayScratch scratch(resources, plan, plan.k, DrawStepping::chains);
-      EXPECT_EQ(replayed_trial_hits(seed, plan, scratch), expected) << describe(seed, shape);
-      EXPECT_EQ(pair_hits(seed, plan, plan.k, DrawStepping::chains), expected)
-          << describe(seed, shape) << " as a pair";
-    }
+    expect_seeds_answered_as_sorting(shape, 60);
   }
 }
 
