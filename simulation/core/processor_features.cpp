@@ -10,13 +10,21 @@ ProcessorFeatures ask_processor() {
 #if defined(COINCIDENZE_X86_VECTORS)
   // The compiler's checks read CPUID, and XGETBV for the registers the system saves.
   __builtin_cpu_init();
-  features.avx512_dq = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq");
+  features.sse4 = __builtin_cpu_supports("sse4.1") && __builtin_cpu_supports("sse4.2") &&
+                  __builtin_cpu_supports("popcnt");
+  features.avx2 = features.sse4 && __builtin_cpu_supports("avx2");
+  features.avx512_dq = features.avx2 && __builtin_cpu_supports("avx512f") &&
+                       __builtin_cpu_supports("avx512dq");
   features.avx512_bw = features.avx512_dq && __builtin_cpu_supports("avx512bw");
   if (__builtin_cpu_is("amd")) {
     features.vendor = ProcessorVendor::amd;
   } else if (__builtin_cpu_is("intel")) {
     features.vendor = ProcessorVendor::intel;
   }
+#elif defined(__aarch64__)
+  features.neon = true;
+#elif defined(__wasm_simd128__)
+  features.simd128 = true;
 #endif
   return features;
 }

@@ -1,6 +1,7 @@
-// What the processor offers beyond plain x86-64, asked at run time, so that one build runs on
-// every processor and uses special instructions only where they exist; and whose cores they
-// are, since one instruction can cost several times more on one maker's cores than another's.
+// What the processor offers beyond its plain instruction set, asked at run time, so that one
+// build runs on every processor and uses special instructions only where they exist; and whose
+// cores they are, since one instruction can cost several times more on one maker's cores than
+// another's.
 #pragma once
 
 namespace coincidenze {
@@ -8,11 +9,19 @@ namespace coincidenze {
 enum class ProcessorVendor { other, amd, intel };
 
 struct ProcessorFeatures {
-  // AVX-512 Foundation, and Doubleword and Quadword, with the operating system saving their
-  // registers: the draw blocks' vectors.
+  // x86-64: SSE4.1, SSE4.2 and POPCNT (x86-64-v2).
+  bool sse4 = false;
+  // x86-64: AVX2 as well, with the operating system saving its registers.
+  bool avx2 = false;
+  // x86-64: AVX-512 Foundation, and Doubleword and Quadword, with the operating system saving
+  // their registers: the draw blocks' vectors.
   bool avx512_dq = false;
-  // All of the above, and Byte and Word: the trial lanes.
+  // All of the above, and Byte and Word: the trial lanes' AVX-512 target.
   bool avx512_bw = false;
+  // aarch64: Advanced SIMD, which every aarch64 processor has.
+  bool neon = false;
+  // WebAssembly: 128-bit SIMD, which the page's build requires of the browser.
+  bool simd128 = false;
   ProcessorVendor vendor = ProcessorVendor::other;
 };
 

@@ -141,6 +141,7 @@ HitCount count_hits(std::uint32_t seed, const RunShape& shape, std::int32_t* sam
                  sample,
                  replay_entries,
                  stepping,
+                 options.processor,
                  one_trial,
                  share_one_trial,
                  {0, 0, 0},

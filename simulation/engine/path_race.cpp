@@ -5,6 +5,7 @@
 #include <chrono>
 #include <optional>
 
+#include "simulation/core/instruction_targets.h"
 #include "simulation/engine/path_registry.h"
 
 namespace coincidenze {
@@ -83,12 +84,16 @@ RaceResult race_paths(const PathChoice& candidates, RunContext& run, std::uint64
   return result;
 }
 
-PathChoice race_candidates(const PathChoice& choice, const TrialPlan& plan) {
+PathChoice race_candidates(const PathChoice& choice, const TrialPlan& plan,
+                           const ProcessorFeatures& processor) {
   PathChoice candidates{{}, 0};
-  // Where the trial lanes sort a shape in registers, they take an eighth of the best tally's
-  // time or less (Zen 5, measured; Sapphire Rapids, by llvm-mca's model): no tally races them.
+  // Where the trial lanes sort a shape in registers with AVX-512, they take an eighth of the
+  // best tally's time or less (Zen 5, measured; Sapphire Rapids, by llvm-mca's model): no tally
+  // races them. Narrower targets come closer to the tallies (AVX2 at 365/23/2: 35 ns a trial,
+  // the repeat tally 42; docs/engine.md), so there the tallies race.
   const bool lanes_first = choice.count > 0 && choice.paths[0] == EnginePath::trial_lanes &&
-                           plan.k <= TrialLanesKernel::kMostRegisterDraws;
+                           plan.k <= TrialLanesKernel::kMostRegisterDraws &&
+                           runs_target(InstructionTarget::avx512, processor);
   const int most_tallies = lanes_first ? 0 : 2;
   int tallies = 0;
   for (std::size_t index = 0; index < choice.count; ++index) {
@@ -119,7 +124,7 @@ EnginePath fastest(const PathChoice& candidates, std::span<const double> costs) 
 
 RaceResult race_first_trials(PathChoice& order, RunContext& run, std::uint64_t trials,
                              std::uint64_t race_from_draws, CostMeter* meter) {
-  const PathChoice candidates = race_candidates(order, run.plan);
+  const PathChoice candidates = race_candidates(order, run.plan, run.processor);
   const std::uint64_t slice = std::max<std::uint64_t>(1, kRaceSliceDraws / run.plan.k);
   const std::uint64_t raced = slice * candidates.count * kRaceRounds;
   if (candidates.count < 2 || trials * run.plan.k < race_from_draws ||

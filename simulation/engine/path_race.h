@@ -31,9 +31,10 @@ inline constexpr std::uint64_t kRaceFromDraws = std::uint64_t{1} << 23;
 
 // The paths worth racing on a run's first trials when nothing is forced: the kernels on the
 // list and its first two tallies (a hash table only as the first; no tally when the list starts
-// with the trial lanes and the plan's K fits their registers), in the list's order; fewer than
-// two means no race.
-PathChoice race_candidates(const PathChoice& choice, const TrialPlan& plan);
+// with the trial lanes, the plan's K fits their registers and the processor runs their AVX-512
+// target), in the list's order; fewer than two means no race.
+PathChoice race_candidates(const PathChoice& choice, const TrialPlan& plan,
+                           const ProcessorFeatures& processor);
 
 // The candidate with the least measured cost (seconds per trial, one per candidate); the
 // earlier one on a tie. Costs below zero mark candidates that could not run.

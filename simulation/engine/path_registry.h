@@ -17,7 +17,7 @@
 #include "simulation/core/shape_estimates.h"
 #include "simulation/engine/path_table.h"
 #include "simulation/engine/workers.h"
-#include "simulation/kernels/avx512/trial_lanes_kernel.h"
+#include "simulation/kernels/trial_lanes/trial_lanes_kernel.h"
 #include "simulation/kernels/portable/bit_count_kernel.h"
 #include "simulation/kernels/portable/packed_count_kernel.h"
 #include "simulation/tallies/count_base.h"
@@ -108,7 +108,7 @@ inline constexpr std::tuple kRegisteredPaths = [] {
   using enum InstructionSet;
   using enum PathKind;
   return std::tuple{
-      Registered<KernelWorker<TrialLanesKernel>>{{trial_lanes, "trial_lanes", kernel, avx512_bw,
+      Registered<KernelWorker<TrialLanesKernel>>{{trial_lanes, "trial_lanes", kernel, vector_lanes,
                                                   TrialLanesKernel::fits, trial_lanes_suit}},
       Registered<KernelWorker<BitCountKernel>>{
           {bit_count, "bit_count", kernel, portable, BitCountKernel::fits, BitCountKernel::fits}},

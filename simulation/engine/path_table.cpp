@@ -41,8 +41,8 @@ bool runs_on(InstructionSet needs, const ProcessorFeatures& processor) {
   switch (needs) {
     case InstructionSet::portable:
       return true;
-    case InstructionSet::avx512_bw:
-      return processor.avx512_bw;
+    case InstructionSet::vector_lanes:
+      return TrialLanesKernel::runs_on(processor);
   }
   return false;
 }

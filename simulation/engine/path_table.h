@@ -36,7 +36,7 @@ inline constexpr std::uint32_t kSmallValueRange = std::uint32_t{1} << 16;
 // same order.
 enum class EnginePath {
   automatic,       // chosen from the shape and the processor (choose_paths)
-  trial_lanes,     // K <= 128, AVX-512 with BW: trials side by side in vector lanes, sorted
+  trial_lanes,     // K <= 128, vectors: trials side by side in vector lanes, sorted
   bit_count,       // N = 2: a draw is one bit of the state
   packed_count,    // N <= 16, small Z and K: a trial's counts in 4-bit fields of one word
   seen_bits,       // Z = 2 over many values: a bit per value seen (SeenBitsTally)
@@ -59,7 +59,7 @@ std::string_view path_name(EnginePath path);
 // What a path needs of the processor beyond plain x86-64 (or any other processor).
 enum class InstructionSet {
   portable,
-  avx512_bw,  // AVX-512 F, DQ and BW
+  vector_lanes,  // a target of the trial lanes (lanes_targets.h) that the processor runs
 };
 
 bool runs_on(InstructionSet needs, const ProcessorFeatures& processor);

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "simulation/core/engine_resources.h"
+#include "simulation/core/processor_features.h"
 #include "simulation/core/trial_plan.h"
 #include "simulation/tallies/replayed_trial.h"
 
@@ -63,6 +64,7 @@ struct RunContext {
   std::int32_t* sample;
   std::uint32_t replay_entries;  // the draws each replaying thread gathers at once
   DrawStepping stepping;         // how long trials step the generator (draw_blocks.h)
+  ProcessorFeatures processor;   // what the kernels' vector code may use
   // Replayed trials are counted one at a time: one trial alone, or trials too long for a share
   // of the budget. The replay then has one seat, and it alone uses the sample buffer (the spill
   // room too runs on that thread), so it replays each trial in the sample buffer; it shares each

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <type_traits>
 
 #include "simulation/engine/prefix_sorted_trial.h"
 #include "simulation/engine/run_context.h"
@@ -136,11 +137,12 @@ class ReplayWorker {
   std::optional<ReplayScratch> helper_scratch_;
 };
 
-// Counts with a kernel of its own, which needs no memory.
+// Counts with a kernel of its own, which needs no memory; a kernel with vector code is made for
+// the run's processor.
 template <CountingKernel Kernel>
 class KernelWorker {
  public:
-  KernelWorker(RunContext& run, std::size_t /*seat*/) : kernel_(run.plan) {}
+  KernelWorker(RunContext& run, std::size_t /*seat*/) : kernel_(made_for(run)) {}
   static bool made() { return true; }
 
   std::int32_t count_trials(std::uint64_t state, std::uint64_t trials, RunContext& /*run*/) {
@@ -148,6 +150,14 @@ class KernelWorker {
   }
 
  private:
+  static Kernel made_for(const RunContext& run) {
+    if constexpr (std::is_constructible_v<Kernel, const TrialPlan&, const ProcessorFeatures&>) {
+      return Kernel(run.plan, run.processor);
+    } else {
+      return Kernel(run.plan);
+    }
+  }
+
   Kernel kernel_;
 };
 

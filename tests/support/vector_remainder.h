@@ -27,13 +27,14 @@ inline std::vector<std::uint32_t> outputs_to_reduce() {
   return outputs;
 }
 
-template <typename Kernel>
-void expect_remainders_agree_with_plain_remainder() {
+// make_kernel(plan) gives a kernel with remainders(outputs, draws, count).
+template <typename MakeKernel>
+void expect_remainders_agree_with_plain_remainder(MakeKernel make_kernel) {
   const std::vector<std::uint32_t> outputs = outputs_to_reduce();
   std::vector<std::uint32_t> draws(outputs.size());
   for (const std::int32_t n : {2, 3, 6, 7, 16, 17, 365, 65535, 65536, 65537, 100000, 1000000,
                                1000003, (1 << 30) - 1, (1 << 30) + 1, 2147483647, kMinInt}) {
-    const Kernel kernel(make_plan({1, n, 2, 2}));
+    const auto kernel = make_kernel(make_plan({1, n, 2, 2}));
     kernel.remainders(outputs.data(), draws.data(), outputs.size());
     const std::uint32_t values = value_range(n);
     for (std::size_t index = 0; index < outputs.size(); ++index) {

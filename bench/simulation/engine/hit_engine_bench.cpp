@@ -14,13 +14,16 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "bench/processor_name.h"
+#include "simulation/core/instruction_targets.h"
 #include "simulation/engine/hit_engine.h"
 #include "simulation/engine/path_table.h"
+#include "simulation/kernels/trial_lanes/lanes_targets.h"
 #include "simulation/reference/random_source.h"
 #include "simulation/reference/sorting_loop.h"
 
@@ -131,11 +134,14 @@ void BM_Engine(benchmark::State& state) {
   run_engine(state, {.threads = static_cast<unsigned>(state.range(1))});
 }
 
-// The same with no special instructions: the path a processor without AVX-512 takes.
-void BM_EnginePortable(benchmark::State& state) {
-  run_engine(state,
-             {.threads = static_cast<unsigned>(state.range(1)), .processor = ProcessorFeatures{}});
+// The automatic choice on a processor whose widest instructions are `target`'s: on this one,
+// with every feature beyond them taken away. No target at all: no special instructions.
+void BM_EngineOn(benchmark::State& state, std::optional<InstructionTarget> target) {
+  const ProcessorFeatures processor =
+      target ? limited_to(*target, processor_features()) : ProcessorFeatures{};
+  run_engine(state, {.threads = static_cast<unsigned>(state.range(1)), .processor = processor});
 }
+
 
 // Every path that counts the row on this processor, forced, on one thread: the automatic
 // choice should be within a few percent of the fastest of them.
@@ -212,7 +218,37 @@ const bool kProcessorNamed = [] {
                                                   : processor.vendor == ProcessorVendor::intel
                                                       ? "intel"
                                                       : "other");
-  benchmark::AddCustomContext("avx512_bw", processor.avx512_bw ? "yes" : "no");
+  std::string targets;
+  for (const LanesTarget* target : lanes_targets()) {
+    if (runs_target(target->target, processor)) {
+      if (!targets.empty()) {
+        targets += ' ';
+      }
+      targets += target_name(target->target);
+    }
+  }
+  benchmark::AddCustomContext("instruction_targets", targets.empty() ? "none" : targets);
+  return true;
+}();
+
+// BM_EngineOn/<TARGET> for each target of the build that this processor runs, and
+// BM_EngineOn/PORTABLE.
+const bool kTargetsRegistered = [] {
+  for (const LanesTarget* target : lanes_targets()) {
+    if (runs_target(target->target, processor_features())) {
+      benchmark::RegisterBenchmark(
+          ("BM_EngineOn/" + std::string(target_name(target->target))).c_str(),
+          [target = target->target](benchmark::State& state) { BM_EngineOn(state, target); })
+          ->Apply(matrix_rows_and_threads)
+          ->Unit(benchmark::kMillisecond)
+          ->UseRealTime();
+    }
+  }
+  benchmark::RegisterBenchmark("BM_EngineOn/PORTABLE",
+                               [](benchmark::State& state) { BM_EngineOn(state, std::nullopt); })
+      ->Apply(matrix_rows_and_threads)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
   return true;
 }();
 
@@ -220,10 +256,6 @@ BENCHMARK(BM_SortingLoop)->Apply(matrix_rows)->Unit(benchmark::kMillisecond)->Us
 BENCHMARK(BM_Engine)->Apply(matrix_rows_and_threads)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EngineForced)
     ->Apply(matrix_rows_and_paths)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK(BM_EnginePortable)
-    ->Apply(matrix_rows_and_threads)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -10,6 +10,7 @@
 #include "simulation/core/trial_plan.h"
 #include "simulation/engine/path_table.h"
 #include "support/exact_probability.h"
+#include "support/processors.h"
 #include "support/resources.h"
 #include "support/sorting_oracle.h"
 
@@ -134,9 +135,11 @@ TEST(CountHits, MatchesTheSortingLoopOnEdgeShapes) {
 // and past the trial lanes' registers (32), every Z, two values and
 // many, N negative. On one thread the 300 trials come in 64 chunks of about 5, which reach the
 // kernels' trials taken side by side; on three, chunks of one or two trials run on every thread.
+// The trial lanes run on each target; the other paths on the widest and on none.
 TEST(CountHits, KernelsMatchTheSortingLoopAtTheirEdges) {
   const std::vector<std::int32_t> sizes = {2, 3, 6, 16, 17, 365, 2147483647, kMinInt, -365, -2};
-  const std::vector<ProcessorFeatures> processors = {processor_features(), ProcessorFeatures{}};
+  const std::vector<TestedProcessor> every_target = processors_to_test();
+  const std::vector<TestedProcessor> widest_and_none = {every_target.front(), every_target.back()};
   for (std::int32_t k = 1; k <= 33; ++k) {
     for (std::int32_t z = 2; z <= k; ++z) {
       for (const std::int32_t n : sizes) {
@@ -145,18 +148,18 @@ TEST(CountHits, KernelsMatchTheSortingLoopAtTheirEdges) {
         const std::int32_t expected = hits_by_sorting(seed, shape);
         for (const EnginePath path : {EnginePath::automatic, EnginePath::trial_lanes,
                                       EnginePath::bit_count, EnginePath::packed_count}) {
-          for (const ProcessorFeatures& processor : processors) {
+          for (const TestedProcessor& processor :
+               path == EnginePath::trial_lanes ? every_target : widest_and_none) {
             for (const unsigned threads : {1U, 3U}) {
               const HitCount count = engine_count(seed, shape,
                                                   {.threads = threads,
                                                    .draws_per_thread = 1,
                                                    .path = path,
-                                                   .processor = processor});
-              const std::string at = where(seed, shape, path, threads) +
-                                     (processor.avx512_bw ? " avx512" : " portable");
+                                                   .processor = processor.features});
+              const std::string at = where(seed, shape, path, threads) + " " + processor.name;
               ASSERT_EQ(count.hits, expected) << at;
               if (path != EnginePath::automatic && !settled_hits(shape)) {
-                ASSERT_EQ(count.path == path, forced_path_counts(path, shape, processor))
+                ASSERT_EQ(count.path == path, forced_path_counts(path, shape, processor.features))
                     << at << " counted by " << path_name(count.path);
               }
             }
@@ -172,7 +175,7 @@ TEST(CountHits, KernelsMatchTheSortingLoopAtTheirEdges) {
 // the range. Beyond 32 draws the draws live in memory, in runs of 32 sorted in registers and then
 // merged: K = 33 (a run of one), 64, 65, 100 and 128, the most (129 goes elsewhere). With 4,811
 // trials, the chunks of one, two and three threads (about 75, 38 and 25 trials) hold whole
-// groups of 32 or 16 trials and a partial last one.
+// groups of lanes (4 to 32 trials, by target) and a partial last one. On each target.
 TEST(CountHits, TrialLanesMatchTheSortingLoopAtTheirBounds) {
   const std::vector<std::int32_t> sizes = {2, 3, 365, 65536, 65537, 2147483647, kMinInt, -365};
   for (const std::int32_t k : {2, 3, 31, 32, 33, 64, 65, 100, 128, 129}) {
@@ -184,16 +187,21 @@ TEST(CountHits, TrialLanesMatchTheSortingLoopAtTheirBounds) {
         const RunShape shape{4811, n, k, z};
         const std::uint32_t seed = static_cast<std::uint32_t>(n) ^ static_cast<std::uint32_t>(k);
         const std::int32_t expected = hits_by_sorting(seed, shape);
-        for (const unsigned threads : {1U, 2U, 3U}) {
-          const HitCount count = engine_count(
-              seed, shape,
-              {.threads = threads, .draws_per_thread = 1, .path = EnginePath::trial_lanes});
-          const std::string at = where(seed, shape, EnginePath::trial_lanes, threads);
-          EXPECT_EQ(count.hits, expected) << at;
-          if (!settled_hits(shape)) {
-            EXPECT_EQ(count.path == EnginePath::trial_lanes,
-                      forced_path_counts(EnginePath::trial_lanes, shape, processor_features()))
-                << at << " counted by " << path_name(count.path);
+        for (const TestedProcessor& processor : processors_to_test()) {
+          for (const unsigned threads : {1U, 2U, 3U}) {
+            const HitCount count = engine_count(seed, shape,
+                                                {.threads = threads,
+                                                 .draws_per_thread = 1,
+                                                 .path = EnginePath::trial_lanes,
+                                                 .processor = processor.features});
+            const std::string at =
+                where(seed, shape, EnginePath::trial_lanes, threads) + " " + processor.name;
+            EXPECT_EQ(count.hits, expected) << at;
+            if (!settled_hits(shape)) {
+              EXPECT_EQ(count.path == EnginePath::trial_lanes,
+                        forced_path_counts(EnginePath::trial_lanes, shape, processor.features))
+                  << at << " counted by " << path_name(count.path);
+            }
           }
         }
       }
@@ -336,7 +344,7 @@ TEST(CountHits, CountsWithoutMemoryOnAKernelOrByPrefixSorting) {
       {{1, 2147483647, 1 << 20, 2}, here, EnginePath::prefix_sorting},
   };
   std::vector<Case> all = cases;
-  if (processor_features().avx512_bw) {
+  if (runs_on(InstructionSet::vector_lanes, here)) {
     all.push_back({{50, 365, 23, 2}, here, EnginePath::trial_lanes});
   }
   for (const Case& c : all) {

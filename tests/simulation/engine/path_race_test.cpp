@@ -40,7 +40,7 @@ TEST(RaceCandidates, AreTheKernelsAndTheFirstTwoTallies) {
   for (const Case& c : cases) {
     PathChoice list{{}, c.list.size()};
     std::copy(c.list.begin(), c.list.end(), list.paths.begin());
-    const PathChoice candidates = race_candidates(list, make_plan({1, 365, c.k, 2}));
+    const PathChoice candidates = race_candidates(list, make_plan({1, 365, c.k, 2}), kAvx512Bw);
     EXPECT_EQ(std::vector<EnginePath>(
                   candidates.paths.begin(),
                   candidates.paths.begin() + static_cast<std::ptrdiff_t>(candidates.count)),
@@ -49,9 +49,9 @@ TEST(RaceCandidates, AreTheKernelsAndTheFirstTwoTallies) {
   }
 }
 
-// What races on each kind of processor: the trial lanes wherever AVX-512 BW is and the trials
-// would not stop long before K; then the portable kernels and, where the lanes do not sort the
-// shape in registers, the first tallies.
+// What races on each kind of processor: the trial lanes wherever a target of theirs runs and
+// the trials would not stop long before K; then the portable kernels and, where the lanes do not
+// sort the shape in registers with AVX-512, the first tallies.
 TEST(RaceCandidates, DependOnTheProcessor) {
   using enum EnginePath;
   struct Case {
@@ -61,6 +61,8 @@ TEST(RaceCandidates, DependOnTheProcessor) {
   };
   const std::vector<Case> cases = {
       {{1, 365, 23, 2}, kAvx512Bw, {trial_lanes}},
+      {{1, 365, 23, 2}, kAvx2, {trial_lanes, repeat_tally}},  // narrower lanes: tallies race
+      {{1, 365, 23, 2}, kSse4, {trial_lanes, repeat_tally}},
       {{1, 365, 23, 2}, kPortable, {repeat_tally}},
       {{1, 6, 6, 3}, kAvx512Bw, {trial_lanes, packed_count}},
       {{1, 6, 6, 3}, kPortable, {packed_count, packed_tally, compact_tally}},
@@ -77,7 +79,7 @@ TEST(RaceCandidates, DependOnTheProcessor) {
   for (const Case& c : cases) {
     const TrialPlan plan = make_plan(c.shape);
     const PathChoice candidates =
-        race_candidates(choose_paths(plan, EnginePath::automatic, c.processor), plan);
+        race_candidates(choose_paths(plan, EnginePath::automatic, c.processor), plan, c.processor);
     std::vector<std::string_view> names;
     std::vector<std::string_view> expected;
     for (std::size_t index = 0; index < candidates.count; ++index) {

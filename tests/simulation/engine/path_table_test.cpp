@@ -164,7 +164,7 @@ TEST(ChoosePaths, GivesALoneThreadTheStampsWhereItsRunWarmsThem) {
     const PathChoice choice = choose_paths(plan, EnginePath::automatic, kAvx512Bw, c.reach);
     const std::string at = describe(0, c.shape) + ", threads " + std::to_string(c.reach.threads);
     EXPECT_EQ(path_name(choice.paths[0]), path_name(c.first)) << at;
-    const PathChoice raced = race_candidates(choice, plan);
+    const PathChoice raced = race_candidates(choice, plan, kAvx512Bw);
     EXPECT_EQ(
         std::vector<EnginePath>(raced.paths.begin(),
                                 raced.paths.begin() + static_cast<std::ptrdiff_t>(raced.count)),

@@ -1,24 +1,59 @@
-#include "simulation/kernels/avx512/trial_lanes_kernel.h"
+#include "simulation/kernels/trial_lanes/trial_lanes_kernel.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "simulation/core/processor_features.h"
 #include "simulation/core/trial_plan.h"
+#include "simulation/kernels/trial_lanes/lanes_targets.h"
 #include "support/sorting_oracle.h"
+#include "support/target_flags.h"
 #include "support/vector_remainder.h"
 
 namespace coincidenze {
 namespace {
 
-TEST(TrialLanesKernel, VectorRemainderAgreesWithPlainRemainder) {
-  if (!processor_features().avx512_bw) {
-    GTEST_SKIP() << "this processor has no AVX-512 BW";
+// Every test below runs once on each target the build compiled. A target the processor cannot
+// run is skipped, saying so; TrialLanesTargets.RunsEveryTargetTheProcessorOffers makes sure that
+// no target is skipped that the processor could run.
+class TrialLanesOn : public testing::TestWithParam<const LanesTarget*> {
+ protected:
+  void SetUp() override {
+    if (!runs_target(GetParam()->target, processor_features())) {
+      GTEST_SKIP() << "this processor cannot run " << target_name(GetParam()->target);
+    }
   }
-  expect_remainders_agree_with_plain_remainder<TrialLanesKernel>();
+  TrialLanesKernel kernel_for(const RunShape& shape) const {
+    return TrialLanesKernel(make_plan(shape), *GetParam());
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(EachTarget, TrialLanesOn, testing::ValuesIn(lanes_targets()),
+                         [](const testing::TestParamInfo<const LanesTarget*>& info) {
+                           return std::string(target_name(info.param->target));
+                         });
+
+// The processor's own report of its instructions (target_flags.h), read apart from the engine's
+// detection: every compiled target whose instructions it reports runs here, and none other.
+TEST(TrialLanesTargets, RunsEveryTargetTheProcessorOffers) {
+  ASSERT_FALSE(lanes_targets().empty()) << "this build compiled no target of the trial lanes";
+  for (const LanesTarget* target : lanes_targets()) {
+    const std::optional<bool> reported = processor_reports(target->target);
+    if (!reported) {
+      GTEST_SKIP() << "the processor's own report cannot be read here";
+    }
+    EXPECT_EQ(runs_target(target->target, processor_features()), *reported)
+        << target_name(target->target);
+  }
+}
+
+TEST_P(TrialLanesOn, VectorRemainderAgreesWithPlainRemainder) {
+  expect_remainders_agree_with_plain_remainder(
+      [this](const TrialPlan& plan) { return TrialLanesKernel(plan, *GetParam()); });
 }
 
 // Up to 128 draws, whatever N and Z.
@@ -40,26 +75,22 @@ TEST(TrialLanesKernel, FitsUpTo128Draws) {
 // The kernel alone at the edges of its ways of counting: the most draws compared pair by pair
 // (4) and one more, the most sorted in registers (32) and one more, and the most of all (128);
 // N on both sides of the 16-bit lanes' 65,536, at the ends of the range, and two values with the
-// least Z that leaves 128 draws open. 100 trials: whole groups of 32 or 16 lanes and a partial
-// last one.
-TEST(TrialLanesKernel, MatchesTheSortingLoopAtItsLargestShapes) {
-  if (!processor_features().avx512_bw) {
-    GTEST_SKIP() << "this processor has no AVX-512 BW";
-  }
+// least Z that leaves 128 draws open. 101 trials: whole groups of lanes (4 to 32 trials, by
+// target) and a partial last one.
+TEST_P(TrialLanesOn, MatchesTheSortingLoopAtItsLargestShapes) {
   std::vector<RunShape> shapes;
   for (const std::int32_t k : {4, 5, 32, 33, 128}) {
     for (const std::int32_t n : {365, 65536, 65537, 2147483647, kMinInt, -365}) {
       for (const std::int32_t z : {2, 3, k}) {
-        shapes.push_back({100, n, k, z});
+        shapes.push_back({101, n, k, z});
       }
     }
   }
-  shapes.push_back({100, 2, 128, 65});
-  shapes.push_back({100, -3, 128, 50});
+  shapes.push_back({101, 2, 128, 65});
+  shapes.push_back({101, -3, 128, 50});
   for (const RunShape& shape : shapes) {
     const auto seed = static_cast<std::uint32_t>(shape.n) ^ static_cast<std::uint32_t>(shape.k);
-    const TrialLanesKernel kernel(make_plan(shape));
-    EXPECT_EQ(kernel.count_trials(seed, 100), hits_by_sorting(seed, shape))
+    EXPECT_EQ(kernel_for(shape).count_trials(seed, 101), hits_by_sorting(seed, shape))
         << describe(seed, shape);
   }
 }
@@ -91,10 +122,7 @@ std::uint32_t seed_of_lone_top_draw_and(std::int32_t k, std::int32_t low) {
 // show a pair it does not have. Such trials come up about once in 4 million at K = 32, too
 // rarely for random tables, so the seeds are searched for: K = 32 (the network in registers)
 // and 128 (in memory).
-TEST(TrialLanesKernel, KeepsTheTopDrawApartFromItsNeighbourAt65537Values) {
-  if (!processor_features().avx512_bw) {
-    GTEST_SKIP() << "this processor has no AVX-512 BW";
-  }
+TEST_P(TrialLanesOn, KeepsTheTopDrawApartFromItsNeighbourAt65537Values) {
   struct Case {
     std::int32_t k;
     std::int32_t low;
@@ -102,8 +130,7 @@ TEST(TrialLanesKernel, KeepsTheTopDrawApartFromItsNeighbourAt65537Values) {
   for (const Case c : {Case{32, 65535}, Case{128, 65535}, Case{128, 0}}) {
     const RunShape shape{1, kValues, c.k, 2};
     const std::uint32_t seed = seed_of_lone_top_draw_and(c.k, c.low);
-    const TrialLanesKernel kernel(make_plan(shape));
-    EXPECT_EQ(kernel.count_trials(seed, 1), hits_by_sorting(seed, shape))
+    EXPECT_EQ(kernel_for(shape).count_trials(seed, 1), hits_by_sorting(seed, shape))
         << describe(seed, shape) << " with draws " << c.low << " and 65536";
   }
 }

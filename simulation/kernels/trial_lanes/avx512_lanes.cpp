@@ -1,5 +1,6 @@
-#include "simulation/kernels/avx512/trial_lanes_kernel.h"
-
+// The trial lanes for AVX-512 with BW, written for it by hand: 32 trials in 16-bit lanes or 16
+// in 32-bit lanes, mask registers for the comparisons, and the remainder by a double-precision
+// multiply-add rounded toward zero (vector_draws.h). The other targets share generic_lanes.h.
 #include <algorithm>
 #include <bit>
 #include <span>
@@ -10,12 +11,13 @@
 #include "simulation/core/vector_draws.h"
 #include "simulation/core/vector_target.h"
 #include "simulation/kernels/sorting_network.h"
+#include "simulation/kernels/trial_lanes/lanes_targets.h"
 
 namespace coincidenze {
+
+#if defined(COINCIDENZE_X86_VECTORS)
 namespace {
 
-// Draws 0 .. 65,535 fit 16-bit lanes.
-constexpr std::uint32_t kNarrowValues = std::uint32_t{1} << 16;
 constexpr std::uint32_t kNarrowTrials = 32;
 constexpr std::uint32_t kWideTrials = 16;
 
@@ -24,55 +26,11 @@ constexpr std::uint32_t kWideTrials = 16;
 // comparison's mask belongs to trial p. Narrow lanes are packed twice within 128-bit lanes, which
 // puts 64-bit lanes 2L and 2L+1 of vector v at 16-bit lanes 8L + 2v and 8L + 2v + 1; wide ones
 // interleave the two vectors' lanes.
-constexpr std::uint32_t trial_of_lane(std::uint32_t lane, bool narrow) {
+std::uint32_t trial_of_lane(std::uint32_t lane, bool narrow) {
   const std::uint32_t vector = lane / 8;
   const std::uint32_t qword = lane % 8;
   return narrow ? 8 * (qword / 2) + 2 * vector + qword % 2 : 2 * qword + vector;
 }
-
-// The map on doubled states u = 2s mod 2^64: 2(a s + c) = a u + 2c. Doubling drops the state's
-// bit 63, which no lower bit depends on and no output reads.
-constexpr AffineMap on_doubled_states(AffineMap map) { return {map.multiplier, 2 * map.increment}; }
-
-}  // namespace
-
-TrialLanesKernel::TrialLanesKernel(const TrialPlan& plan)
-    : plan_(plan),
-      by_pairs_(plan.z == 2 && plan.k <= kMostPairDraws),
-      narrow_(plan.values <= kNarrowValues && !by_pairs_),
-      maps_(),
-      network_() {
-  const std::uint32_t lanes = narrow_ ? kNarrowTrials : kWideTrials;
-  for (std::uint32_t lane = 0; lane < lanes; ++lane) {
-    const AffineMap map =
-        on_doubled_states(steps_map(std::uint64_t{plan.k} * trial_of_lane(lane, narrow_)));
-    maps_.lane_multipliers[lane] = map.multiplier;
-    maps_.lane_increments[lane] = map.increment;
-  }
-  for (std::uint32_t draw = 0; draw < std::min(plan.k, kMostDraws); ++draw) {
-    const AffineMap map = on_doubled_states(steps_map(draw + 1));
-    maps_.draw_multipliers[draw] = map.multiplier;
-    maps_.draw_increments[draw] = map.increment;
-  }
-  if (plan.k > kMostRegisterDraws && plan.k <= kMostDraws) {
-    for_each_comparator(
-        static_cast<int>(plan.k),
-        [this](Comparator comparator) {
-          network_[comparators_++] = {static_cast<std::uint16_t>(8 * comparator.low),
-                                      static_cast<std::uint16_t>(8 * comparator.high)};
-        },
-        kMostRegisterDraws);
-  }
-  const AffineMap group = on_doubled_states(steps_map(std::uint64_t{plan.k} * lanes));
-  maps_.group_multiplier = group.multiplier;
-  maps_.group_increment = group.increment;
-  maps_.divisor = plan.values;
-  maps_.inverse = inverse_above(plan.values);
-  maps_.pairs = make_divisibility_test(plan.values);
-}
-
-#if defined(COINCIDENZE_X86_VECTORS)
-namespace {
 
 // 32 trials, draws in unsigned 16-bit lanes.
 struct NarrowLanes {
@@ -196,7 +154,7 @@ COINCIDENZE_AVX512_BW_INLINE void apply_to_each(__m512i (&states)[Vectors], __m5
 // trial.
 template <int Vectors, std::size_t... Vector>
 COINCIDENZE_AVX512_BW_INLINE void first_starts(__m512i (&starts)[Vectors], std::uint64_t doubled,
-                                               const TrialLanesKernel::Maps& maps,
+                                               const LanesPlan::Maps& maps,
                                                std::index_sequence<Vector...>) {
   const __m512i start = _mm512_set1_epi64(static_cast<long long>(doubled));
   ((starts[Vector] = _mm512_add_epi64(
@@ -240,7 +198,7 @@ packed_output(const __m512i (&starts)[LaneWidth::kStateVectors], __m512i multipl
 template <typename LaneWidth, bool kRemainders, typename Draws, typename WithoutHit>
 COINCIDENZE_AVX512_BW_INLINE std::int32_t count_groups_with(std::uint64_t state,
                                                             std::uint64_t trials,
-                                                            const TrialLanesKernel::Maps& maps,
+                                                            const LanesPlan::Maps& maps,
                                                             Draws k, std::uint64_t* packed,
                                                             WithoutHit without_hit) {
   constexpr int kVectors = LaneWidth::kStateVectors;
@@ -285,7 +243,7 @@ struct WithoutHitInRegisters {
 
 template <typename LaneWidth, int K>
 COINCIDENZE_AVX512_BW std::int32_t count_groups(std::uint64_t state, std::uint64_t trials,
-                                                const TrialLanesKernel::Maps& maps,
+                                                const LanesPlan::Maps& maps,
                                                 std::uint32_t z) {
   alignas(64) std::uint64_t packed[8 * K];
   return count_groups_with<LaneWidth, true>(state, trials, maps,
@@ -312,18 +270,18 @@ constexpr std::array<RunSorter, sizeof...(Index)> run_sorters(std::index_sequenc
 
 template <typename LaneWidth>
 constexpr auto kRunSorters =
-    run_sorters<LaneWidth>(std::make_index_sequence<TrialLanesKernel::kMostRegisterDraws>());
+    run_sorters<LaneWidth>(std::make_index_sequence<LanesPlan::kMostRegisterDraws>());
 
 // Sorts each lane's k draws at `packed`, 64 bytes a draw: each run of 32 in registers, then the
 // comparators that merge the runs, walked as a list over the draws in memory.
 template <typename LaneWidth>
 COINCIDENZE_AVX512_BW void sort_in_memory(std::uint64_t* packed, std::uint32_t k,
-                                          std::span<const TrialLanesKernel::WirePair> network) {
-  constexpr std::uint32_t kRun = TrialLanesKernel::kMostRegisterDraws;
+                                          std::span<const LanesPlan::WirePair> network) {
+  constexpr std::uint32_t kRun = LanesPlan::kMostRegisterDraws;
   for (std::uint32_t run = 0; run < k; run += kRun) {
     kRunSorters<LaneWidth>[std::min(kRun, k - run) - 1](packed + 8 * run);
   }
-  for (const TrialLanesKernel::WirePair& pair : network) {
+  for (const LanesPlan::WirePair& pair : network) {
     const __m512i low = _mm512_load_si512(packed + pair.low);
     const __m512i high = _mm512_load_si512(packed + pair.high);
     _mm512_store_si512(packed + pair.low, LaneWidth::lower(low, high));
@@ -337,7 +295,7 @@ template <typename LaneWidth>
 struct WithoutHitInMemory {
   std::uint32_t k;
   std::uint32_t z;
-  std::span<const TrialLanesKernel::WirePair> network;
+  std::span<const LanesPlan::WirePair> network;
   COINCIDENZE_AVX512_BW_INLINE std::uint64_t operator()(std::uint64_t* packed) const {
     sort_in_memory<LaneWidth>(packed, k, network);
     typename LaneWidth::Mask unequal = LaneWidth::kEveryLane;
@@ -351,9 +309,9 @@ struct WithoutHitInMemory {
 
 template <typename LaneWidth>
 COINCIDENZE_AVX512_BW std::int32_t count_groups_in_memory(
-    std::uint64_t state, std::uint64_t trials, const TrialLanesKernel::Maps& maps, std::uint32_t k,
-    std::uint32_t z, std::span<const TrialLanesKernel::WirePair> network) {
-  alignas(64) std::uint64_t packed[8 * TrialLanesKernel::kMostDraws];
+    std::uint64_t state, std::uint64_t trials, const LanesPlan::Maps& maps, std::uint32_t k,
+    std::uint32_t z, std::span<const LanesPlan::WirePair> network) {
+  alignas(64) std::uint64_t packed[8 * LanesPlan::kMostDraws];
   return count_groups_with<LaneWidth, true>(state, trials, maps, k, packed,
                                             WithoutHitInMemory<LaneWidth>{k, z, network});
 }
@@ -385,14 +343,14 @@ struct WithoutPairInRegisters {
 
 template <int K>
 COINCIDENZE_AVX512_BW std::int32_t count_groups_by_pairs(std::uint64_t state, std::uint64_t trials,
-                                                         const TrialLanesKernel::Maps& maps) {
+                                                         const LanesPlan::Maps& maps) {
   alignas(64) std::uint64_t packed[8 * K];
   return count_groups_with<WideLanes, false>(state, trials, maps,
                                              std::integral_constant<std::uint32_t, K>(), packed,
                                              WithoutPairInRegisters<K>{maps.pairs});
 }
 
-using GroupCounter = std::int32_t (*)(std::uint64_t, std::uint64_t, const TrialLanesKernel::Maps&,
+using GroupCounter = std::int32_t (*)(std::uint64_t, std::uint64_t, const LanesPlan::Maps&,
                                       std::uint32_t);
 
 // count_groups for K = 2 .. kMostRegisterDraws, at index K - 2.
@@ -402,11 +360,11 @@ constexpr std::array<GroupCounter, sizeof...(Index)> group_counters(std::index_s
 }
 
 constexpr auto kNarrowCounters = group_counters<NarrowLanes>(
-    std::make_index_sequence<TrialLanesKernel::kMostRegisterDraws - 1>());
+    std::make_index_sequence<LanesPlan::kMostRegisterDraws - 1>());
 constexpr auto kWideCounters =
-    group_counters<WideLanes>(std::make_index_sequence<TrialLanesKernel::kMostRegisterDraws - 1>());
+    group_counters<WideLanes>(std::make_index_sequence<LanesPlan::kMostRegisterDraws - 1>());
 
-using PairCounter = std::int32_t (*)(std::uint64_t, std::uint64_t, const TrialLanesKernel::Maps&);
+using PairCounter = std::int32_t (*)(std::uint64_t, std::uint64_t, const LanesPlan::Maps&);
 
 // count_groups_by_pairs for K = 2 .. kMostPairDraws, at index K - 2.
 template <std::size_t... Index>
@@ -415,29 +373,26 @@ constexpr std::array<PairCounter, sizeof...(Index)> pair_counters(std::index_seq
 }
 
 constexpr auto kPairCounters =
-    pair_counters(std::make_index_sequence<TrialLanesKernel::kMostPairDraws - 1>());
+    pair_counters(std::make_index_sequence<LanesPlan::kMostPairDraws - 1>());
 
-}  // namespace
-
-std::int32_t TrialLanesKernel::count_trials(std::uint64_t state, std::uint64_t trials) const {
-  if (by_pairs_) {
-    return kPairCounters[plan_.k - 2](state, trials, maps_);
+std::int32_t count_trials(const LanesPlan& plan, std::uint64_t state, std::uint64_t trials) {
+  if (plan.by_pairs) {
+    return kPairCounters[plan.k - 2](state, trials, plan.maps);
   }
-  if (plan_.k > kMostRegisterDraws) {
-    return narrow_ ? count_groups_in_memory<NarrowLanes>(state, trials, maps_, plan_.k, plan_.z,
-                                                         {network_.data(), comparators_})
-                   : count_groups_in_memory<WideLanes>(state, trials, maps_, plan_.k, plan_.z,
-                                                       {network_.data(), comparators_});
+  if (plan.k > LanesPlan::kMostRegisterDraws) {
+    return plan.narrow ? count_groups_in_memory<NarrowLanes>(state, trials, plan.maps, plan.k,
+                                                             plan.z, plan.merges())
+                       : count_groups_in_memory<WideLanes>(state, trials, plan.maps, plan.k,
+                                                           plan.z, plan.merges());
   }
-  const std::size_t index = plan_.k - 2;
-  return (narrow_ ? kNarrowCounters : kWideCounters)[index](state, trials, maps_, plan_.z);
+  const std::size_t index = plan.k - 2;
+  return (plan.narrow ? kNarrowCounters : kWideCounters)[index](state, trials, plan.maps, plan.z);
 }
 
-COINCIDENZE_AVX512_BW void TrialLanesKernel::remainders(const std::uint32_t* outputs,
-                                                        std::uint32_t* draws,
-                                                        std::size_t count) const {
-  const __m512i divisor = _mm512_set1_epi64(static_cast<long long>(maps_.divisor));
-  const __m512d inverse = _mm512_set1_pd(maps_.inverse);
+COINCIDENZE_AVX512_BW void remainders(const LanesPlan& plan, const std::uint32_t* outputs,
+                                      std::uint32_t* draws, std::size_t count) {
+  const __m512i divisor = _mm512_set1_epi64(static_cast<long long>(plan.maps.divisor));
+  const __m512d inverse = _mm512_set1_pd(plan.maps.inverse);
   for (std::size_t index = 0; index + 8 <= count; index += 8) {
     const __m512i some = _mm512_cvtepu32_epi64(
         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(outputs + index)));
@@ -448,10 +403,10 @@ COINCIDENZE_AVX512_BW void TrialLanesKernel::remainders(const std::uint32_t* out
   }
 }
 
-#else  // no AVX-512 kernel on this architecture: never chosen
+}  // namespace
 
-std::int32_t TrialLanesKernel::count_trials(std::uint64_t, std::uint64_t) const { return 0; }
-void TrialLanesKernel::remainders(const std::uint32_t*, std::uint32_t*, std::size_t) const {}
+const LanesTarget kAvx512Lanes = {InstructionTarget::avx512, kNarrowTrials, kWideTrials,
+                                  trial_of_lane, count_trials, remainders};
 
 #endif
 

@@ -1,0 +1,78 @@
+// The few vector operations the generic lane kernels are written against, for AVX2: four 64-bit
+// lanes to a vector. Included inside a target's namespace and region (target_region.h), after
+// <immintrin.h>, <bit> and <cstdint>; sse4.h, neon.h and simd128.h offer the same members.
+
+struct LaneOps {
+  using Vector = __m256i;
+  static constexpr int kLanes64 = 4;
+  static constexpr unsigned kBytes = 32;
+
+  // A 64-bit multiplier in every lane, split for the 32-bit multiplies below.
+  struct Multiplier {
+    Vector low;   // m (the multiplies read each lane's low half)
+    Vector high;  // m >> 32
+  };
+  using ShiftCount = __m128i;
+
+  static Vector load(const void* from) { return _mm256_loadu_si256(static_cast<const Vector*>(from)); }
+  static void store(void* to, Vector vector) { _mm256_storeu_si256(static_cast<Vector*>(to), vector); }
+  static Vector broadcast64(std::uint64_t value) {
+    return _mm256_set1_epi64x(static_cast<long long>(value));
+  }
+  static Vector broadcast32(std::uint32_t value) { return _mm256_set1_epi32(static_cast<int>(value)); }
+  static Vector broadcast16(std::uint16_t value) { return _mm256_set1_epi16(static_cast<short>(value)); }
+  static Multiplier multiplier(std::uint64_t m) { return {broadcast64(m), broadcast64(m >> 32)}; }
+  static ShiftCount shift_count(std::uint32_t bits) { return _mm_cvtsi32_si128(static_cast<int>(bits)); }
+
+  // a u + c mod 2^64, lane by lane: the low halves' full product plus the two cross products
+  // shifted up; the high halves' product lies wholly above bit 63.
+  static Vector multiply_add64(Vector u, const Multiplier& a, Vector c) {
+    const Vector cross = _mm256_add_epi64(_mm256_mul_epu32(_mm256_srli_epi64(u, 32), a.low),
+                                          _mm256_mul_epu32(u, a.high));
+    return _mm256_add_epi64(_mm256_add_epi64(_mm256_mul_epu32(u, a.low), _mm256_slli_epi64(cross, 32)),
+                            c);
+  }
+  // The low halves' 64-bit products.
+  static Vector multiply_low_halves(Vector a, Vector b) { return _mm256_mul_epu32(a, b); }
+  static Vector subtract64(Vector a, Vector b) { return _mm256_sub_epi64(a, b); }
+  template <int Bits>
+  static Vector shift_right64(Vector v) {
+    return _mm256_srli_epi64(v, Bits);
+  }
+  static Vector shift_right64(Vector v, ShiftCount bits) { return _mm256_srl_epi64(v, bits); }
+
+  // Each 32-bit lane of a and then b, saturated to 16 bits as if signed on the way in and
+  // unsigned on the way out; the order of lanes within the result is the target's own.
+  static Vector pack32_to16(Vector a, Vector b) { return _mm256_packus_epi32(a, b); }
+  // The low 32-bit halves of a's 64-bit lanes and b's, in an order of the target's own.
+  static Vector low_halves(Vector a, Vector b) {
+    return _mm256_blend_epi32(a, _mm256_shuffle_epi32(b, _MM_SHUFFLE(2, 3, 0, 1)), 0xAA);
+  }
+
+  static Vector min16(Vector a, Vector b) { return _mm256_min_epu16(a, b); }
+  static Vector max16(Vector a, Vector b) { return _mm256_max_epu16(a, b); }
+  static Vector equal16(Vector a, Vector b) { return _mm256_cmpeq_epi16(a, b); }
+  static Vector greater16(Vector a, Vector b) { return _mm256_cmpgt_epi16(a, b); }  // signed
+  static Vector min32(Vector a, Vector b) { return _mm256_min_epu32(a, b); }
+  static Vector max32(Vector a, Vector b) { return _mm256_max_epu32(a, b); }
+  static Vector equal32(Vector a, Vector b) { return _mm256_cmpeq_epi32(a, b); }
+  static Vector greater32(Vector a, Vector b) { return _mm256_cmpgt_epi32(a, b); }  // signed
+
+  static Vector all_ones() { return _mm256_set1_epi32(-1); }
+  static Vector and_not(Vector cleared, Vector v) { return _mm256_andnot_si256(cleared, v); }
+  static Vector both(Vector a, Vector b) { return _mm256_and_si256(a, b); }
+  // The lanes of `mask` (all ones or all zeros) that are set, for lanes of `Bytes` bytes.
+  template <unsigned Bytes>
+  static int count_set(Vector mask) {
+    return std::popcount(static_cast<std::uint32_t>(_mm256_movemask_epi8(mask))) / static_cast<int>(Bytes);
+  }
+
+  // The pair test's 32-bit arithmetic.
+  static Vector subtract32(Vector a, Vector b) { return _mm256_sub_epi32(a, b); }
+  static Vector absolute32(Vector a) { return _mm256_abs_epi32(a); }
+  static Vector multiply32(Vector a, Vector b) { return _mm256_mullo_epi32(a, b); }
+  static Vector shift_right32(Vector v, ShiftCount bits) { return _mm256_srl_epi32(v, bits); }
+  // Counts of 32 or more clear every bit.
+  static Vector shift_left32(Vector v, ShiftCount bits) { return _mm256_sll_epi32(v, bits); }
+  static Vector either(Vector a, Vector b) { return _mm256_or_si256(a, b); }
+};

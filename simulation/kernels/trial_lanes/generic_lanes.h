@@ -1,0 +1,355 @@
+// The trial lanes once, for every target whose vectors are written against LaneOps (the
+// targets' few primitives in simulation/core/lane_ops/): each target's file includes this inside
+// a namespace and a target region of its own, after LaneOps and the headers both need
+// (lanes_avx2.cpp shows the frame). How the kernel counts is in trial_lanes_kernel.h; here the
+// vector width is LaneOps::kLanes64, never a constant of the algorithm.
+//
+// Trials go in groups, trial t of a group in 64-bit lane t of the group's state vectors (lanes
+// numbered across them). Packing the lanes' draws into one vector of 16- or 32-bit lanes puts
+// them in an order of the target's own; the group's trial numbers, packed the same way, say
+// which lane is which trial wherever that matters: in a last, partial group.
+
+using Vector = LaneOps::Vector;
+
+// r mod N in the low half of each 64-bit lane, for the doubled states u = 2s mod 2^64 just
+// stepped to, whose outputs r are u >> 33, below 2^31: floor(r / N) by the short division
+// (short_division.h), then r - N floor(r / N).
+struct Reducer {
+  Vector multiplier;
+  LaneOps::ShiftCount shift;
+  Vector divisor;
+};
+
+inline Reducer make_reducer(const LanesPlan::Maps& maps) {
+  return {LaneOps::broadcast64(maps.quotients.multiplier), LaneOps::shift_count(maps.quotients.shift),
+          LaneOps::broadcast64(maps.divisor)};
+}
+
+inline Vector draws_of_doubled(Vector doubled, const Reducer& by) {
+  const Vector outputs = LaneOps::shift_right64<33>(doubled);
+  const Vector quotients =
+      LaneOps::shift_right64(LaneOps::multiply_low_halves(outputs, by.multiplier), by.shift);
+  return LaneOps::subtract64(outputs, LaneOps::multiply_low_halves(quotients, by.divisor));
+}
+
+// 4 state vectors' trials, draws in unsigned 16-bit lanes.
+struct NarrowLanes {
+  static constexpr int kStateVectors = 4;
+  static constexpr std::uint32_t kTrials = kStateVectors * LaneOps::kLanes64;
+  static constexpr unsigned kLaneBytes = 2;
+
+  // Draws below 2^16, zero above in their 64-bit lanes: each pack keeps every value.
+  static Vector packed(const Vector (&draws)[kStateVectors]) {
+    return LaneOps::pack32_to16(LaneOps::pack32_to16(draws[0], draws[1]),
+                                LaneOps::pack32_to16(draws[2], draws[3]));
+  }
+  static Vector lower(Vector a, Vector b) { return LaneOps::min16(a, b); }
+  static Vector upper(Vector a, Vector b) { return LaneOps::max16(a, b); }
+  // The lanes of `among` where a and b differ.
+  static Vector unequal(Vector among, Vector a, Vector b) {
+    return LaneOps::and_not(LaneOps::equal16(a, b), among);
+  }
+  // The lanes whose number (below 2^15) is below `count`.
+  static Vector below(Vector numbers, std::uint32_t count) {
+    return LaneOps::greater16(LaneOps::broadcast16(static_cast<std::uint16_t>(count)), numbers);
+  }
+};
+
+// 2 state vectors' trials, draws in unsigned 32-bit lanes.
+struct WideLanes {
+  static constexpr int kStateVectors = 2;
+  static constexpr std::uint32_t kTrials = kStateVectors * LaneOps::kLanes64;
+  static constexpr unsigned kLaneBytes = 4;
+
+  static Vector packed(const Vector (&draws)[kStateVectors]) {
+    return LaneOps::low_halves(draws[0], draws[1]);
+  }
+  static Vector lower(Vector a, Vector b) { return LaneOps::min32(a, b); }
+  static Vector upper(Vector a, Vector b) { return LaneOps::max32(a, b); }
+  static Vector unequal(Vector among, Vector a, Vector b) {
+    return LaneOps::and_not(LaneOps::equal32(a, b), among);
+  }
+  static Vector below(Vector numbers, std::uint32_t count) {
+    return LaneOps::greater32(LaneOps::broadcast32(count), numbers);
+  }
+};
+
+template <int Wires>
+constexpr auto kNetwork = odd_even_merge_network<Wires>();
+
+template <typename LaneWidth>
+inline void exchange(Vector& low, Vector& high) {
+  const Vector smaller = LaneWidth::lower(low, high);
+  high = LaneWidth::upper(low, high);
+  low = smaller;
+}
+
+// Wire i holds every lane's draw i; the network sorts each lane's draws. The folds keep every
+// index a constant, so that the wires can live in registers.
+template <typename LaneWidth, int K, std::size_t... Index>
+inline void sort_wires(Vector (&wires)[K], std::index_sequence<Index...>) {
+  (exchange<LaneWidth>(wires[kNetwork<K>[Index].low], wires[kNetwork<K>[Index].high]), ...);
+}
+
+// The lanes whose sorted wires i and i + Gap differ for every i: no Gap + 1 equal draws.
+template <typename LaneWidth, int Gap, int K, std::size_t... Wire>
+inline Vector unequal_at_gap(const Vector (&wires)[K], std::index_sequence<Wire...>) {
+  // Two chains of masks, half as long as one.
+  Vector unequal[2] = {LaneOps::all_ones(), LaneOps::all_ones()};
+  ((unequal[Wire % 2] = LaneWidth::unequal(unequal[Wire % 2], wires[Wire], wires[Wire + Gap])),
+   ...);
+  return LaneOps::both(unequal[0], unequal[1]);
+}
+
+// The lanes without Z equal draws among their K draws, wires[0 .. K-1], which are left sorted.
+template <typename LaneWidth, int K>
+inline Vector lanes_without_hit(Vector (&wires)[K], std::uint32_t z) {
+  sort_wires<LaneWidth, K>(wires, std::make_index_sequence<kNetwork<K>.size()>());
+  if (z == 2) {
+    return unequal_at_gap<LaneWidth, 1>(wires, std::make_index_sequence<K - 1>());
+  }
+  if (z == 3) {
+    return unequal_at_gap<LaneWidth, 2>(wires, std::make_index_sequence<K - 2>());
+  }
+  const auto gap = static_cast<int>(z - 1);
+  Vector unequal = LaneOps::all_ones();
+  for (int wire = 0; wire + gap < K; ++wire) {
+    unequal = LaneWidth::unequal(unequal, wires[wire], wires[wire + gap]);
+  }
+  return unequal;
+}
+
+// Trials go in groups of LaneWidth::kTrials. Every draw of a group comes from its lanes' start
+// states by one multiply-add with the jump map of that draw, so no draw waits on another; the
+// next group's start states are one multiply-add away. The last group may be partial: it is
+// counted whole and only its real trials' lanes kept. The k draws of a group (without
+// kRemainders, the outputs they come from) are packed into wires[0 .. k-1], and
+// without_hit(wires) gives the lanes without Z equal draws among them; k is a
+// std::integral_constant where it is known when compiling, so that the draw loop unrolls.
+template <typename LaneWidth, bool kRemainders, typename Draws, typename WithoutHit>
+inline std::int32_t count_groups_with(std::uint64_t state, std::uint64_t trials,
+                                      const LanesPlan::Maps& maps, Draws k, Vector* wires,
+                                      WithoutHit without_hit) {
+  constexpr int kVectors = LaneWidth::kStateVectors;
+  constexpr std::uint32_t kTrials = LaneWidth::kTrials;
+  // The first group's start states, and each lane's trial number.
+  alignas(64) std::uint64_t firsts[kTrials];
+  alignas(64) std::uint64_t numbers[kTrials];
+  for (std::uint32_t lane = 0; lane < kTrials; ++lane) {
+    firsts[lane] = maps.lane_multipliers[lane] * (2 * state) + maps.lane_increments[lane];
+    numbers[lane] = lane;
+  }
+  Vector starts[kVectors];
+  Vector numbered[kVectors];
+  for (int vector = 0; vector < kVectors; ++vector) {
+    starts[vector] = LaneOps::load(firsts + LaneOps::kLanes64 * vector);
+    numbered[vector] = LaneOps::load(numbers + LaneOps::kLanes64 * vector);
+  }
+  const Vector trial_numbers = LaneWidth::packed(numbered);
+  const LaneOps::Multiplier group_multiplier = LaneOps::multiplier(maps.group_multiplier);
+  const Vector group_increment = LaneOps::broadcast64(maps.group_increment);
+  const Reducer reducer = make_reducer(maps);
+  std::int64_t hits = 0;
+  for (std::uint64_t first = 0; first < trials; first += kTrials) {
+    for (std::uint32_t draw = 0; draw < k; ++draw) {
+      const LaneOps::Multiplier multiplier = LaneOps::multiplier(maps.draw_multipliers[draw]);
+      const Vector increment = LaneOps::broadcast64(maps.draw_increments[draw]);
+      Vector draws[kVectors];
+      for (int vector = 0; vector < kVectors; ++vector) {
+        const Vector stepped = LaneOps::multiply_add64(starts[vector], multiplier, increment);
+        draws[vector] = kRemainders ? draws_of_doubled(stepped, reducer)
+                                    : LaneOps::shift_right64<33>(stepped);
+      }
+      wires[draw] = LaneWidth::packed(draws);
+    }
+    // The next group's multiplies start while this group is sorted.
+    for (int vector = 0; vector < kVectors; ++vector) {
+      starts[vector] = LaneOps::multiply_add64(starts[vector], group_multiplier, group_increment);
+    }
+    const Vector without = without_hit(wires);
+    const std::uint64_t left = trials - first;
+    if (left >= kTrials) {
+      hits += std::int64_t{kTrials} - LaneOps::count_set<LaneWidth::kLaneBytes>(without);
+    } else {
+      const Vector real = LaneWidth::below(trial_numbers, static_cast<std::uint32_t>(left));
+      hits += static_cast<std::int64_t>(left) -
+              LaneOps::count_set<LaneWidth::kLaneBytes>(LaneOps::both(without, real));
+    }
+  }
+  return static_cast<std::int32_t>(hits);
+}
+
+// Up to kMostRegisterDraws draws: the network unrolled over registers.
+template <typename LaneWidth, int K>
+struct WithoutHitInRegisters {
+  std::uint32_t z;
+  Vector operator()(Vector* packed) const {
+    Vector wires[K];
+    for (int wire = 0; wire < K; ++wire) {
+      wires[wire] = packed[wire];
+    }
+    return lanes_without_hit<LaneWidth, K>(wires, z);
+  }
+};
+
+template <typename LaneWidth, int K>
+std::int32_t count_groups(std::uint64_t state, std::uint64_t trials, const LanesPlan& plan) {
+  Vector wires[K];
+  return count_groups_with<LaneWidth, true>(state, trials, plan.maps,
+                                            std::integral_constant<std::uint32_t, K>(), wires,
+                                            WithoutHitInRegisters<LaneWidth, K>{plan.z});
+}
+
+// Sorts the `Wires` wires at `packed` in registers: a run of the longer network.
+template <typename LaneWidth, int Wires>
+void sort_run(Vector* packed) {
+  Vector run[Wires];
+  for (int wire = 0; wire < Wires; ++wire) {
+    run[wire] = packed[wire];
+  }
+  sort_wires<LaneWidth, Wires>(run, std::make_index_sequence<kNetwork<Wires>.size()>());
+  for (int wire = 0; wire < Wires; ++wire) {
+    packed[wire] = run[wire];
+  }
+}
+
+using RunSorter = void (*)(Vector*);
+// A plain array: std::array<RunSorter> would drop the vector type's attributes.
+template <std::size_t Count>
+struct RunSorters {
+  RunSorter at[Count];
+};
+
+// sort_run for 1 .. kMostRegisterDraws wires, at index wires - 1.
+template <typename LaneWidth, std::size_t... Index>
+constexpr RunSorters<sizeof...(Index)> run_sorters(std::index_sequence<Index...>) {
+  return {{&sort_run<LaneWidth, static_cast<int>(Index) + 1>...}};
+}
+
+template <typename LaneWidth>
+constexpr auto kRunSorters =
+    run_sorters<LaneWidth>(std::make_index_sequence<LanesPlan::kMostRegisterDraws>());
+
+// Beyond kMostRegisterDraws draws: the draws stay in memory (in L1), each run of 32 sorted in
+// registers, then merged by the comparators of the longer network, walked as a list (offsets in
+// 64-bit words, 8 to a wire), and compared from there.
+template <typename LaneWidth>
+struct WithoutHitInMemory {
+  std::uint32_t k;
+  std::uint32_t z;
+  std::span<const LanesPlan::WirePair> network;
+  Vector operator()(Vector* packed) const {
+    constexpr std::uint32_t kRun = LanesPlan::kMostRegisterDraws;
+    for (std::uint32_t run = 0; run < k; run += kRun) {
+      kRunSorters<LaneWidth>.at[std::min(kRun, k - run) - 1](packed + run);
+    }
+    for (const LanesPlan::WirePair& pair : network) {
+      Vector& low = packed[pair.low / 8];
+      Vector& high = packed[pair.high / 8];
+      exchange<LaneWidth>(low, high);
+    }
+    Vector unequal = LaneOps::all_ones();
+    for (std::uint32_t wire = 0; wire + z - 1 < k; ++wire) {
+      unequal = LaneWidth::unequal(unequal, packed[wire], packed[wire + z - 1]);
+    }
+    return unequal;
+  }
+};
+
+template <typename LaneWidth>
+std::int32_t count_groups_in_memory(std::uint64_t state, std::uint64_t trials,
+                                    const LanesPlan& plan) {
+  Vector wires[LanesPlan::kMostDraws];
+  return count_groups_with<LaneWidth, true>(
+      state, trials, plan.maps, plan.k, wires,
+      WithoutHitInMemory<LaneWidth>{plan.k, plan.z, plan.merges()});
+}
+
+// Pairs among K <= kMostPairDraws outputs, in 32-bit lanes: two draws are equal exactly when |N|
+// divides the difference of their outputs (both below 2^31, so its magnitude is too), that is
+// when rotr(difference * inverse, shift) <= limit (divisibility.h). The lanes where it divides
+// none.
+template <int K>
+struct WithoutPairInRegisters {
+  DivisibilityTest test;
+  Vector operator()(const Vector* outputs) const {
+    const Vector inverse = LaneOps::broadcast32(test.inverse);
+    const LaneOps::ShiftCount right = LaneOps::shift_count(test.shift);
+    const LaneOps::ShiftCount left = LaneOps::shift_count(32 - test.shift);
+    const Vector limit = LaneOps::broadcast32(test.limit);
+    Vector unequal = LaneOps::all_ones();
+    for (int first = 0; first < K; ++first) {
+      for (int second = first + 1; second < K; ++second) {
+        const Vector product = LaneOps::multiply32(
+            LaneOps::absolute32(LaneOps::subtract32(outputs[first], outputs[second])), inverse);
+        const Vector rotated = LaneOps::either(LaneOps::shift_right32(product, right),
+                                               LaneOps::shift_left32(product, left));
+        // rotated <= limit exactly when min(rotated, limit) is rotated.
+        unequal = LaneOps::and_not(LaneOps::equal32(LaneOps::min32(rotated, limit), rotated),
+                                   unequal);
+      }
+    }
+    return unequal;
+  }
+};
+
+template <int K>
+std::int32_t count_groups_by_pairs(std::uint64_t state, std::uint64_t trials,
+                                   const LanesPlan& plan) {
+  Vector outputs[K];
+  return count_groups_with<WideLanes, false>(state, trials, plan.maps,
+                                             std::integral_constant<std::uint32_t, K>(), outputs,
+                                             WithoutPairInRegisters<K>{plan.maps.pairs});
+}
+
+using GroupCounter = std::int32_t (*)(std::uint64_t, std::uint64_t, const LanesPlan&);
+
+// count_groups for K = 2 .. kMostRegisterDraws, at index K - 2.
+template <typename LaneWidth, std::size_t... Index>
+constexpr std::array<GroupCounter, sizeof...(Index)> group_counters(std::index_sequence<Index...>) {
+  return {&count_groups<LaneWidth, static_cast<int>(Index) + 2>...};
+}
+
+// count_groups_by_pairs for K = 2 .. kMostPairDraws, at index K - 2.
+template <std::size_t... Index>
+constexpr std::array<GroupCounter, sizeof...(Index)> pair_counters(std::index_sequence<Index...>) {
+  return {&count_groups_by_pairs<static_cast<int>(Index) + 2>...};
+}
+
+inline constexpr auto kNarrowCounters =
+    group_counters<NarrowLanes>(std::make_index_sequence<LanesPlan::kMostRegisterDraws - 1>());
+inline constexpr auto kWideCounters =
+    group_counters<WideLanes>(std::make_index_sequence<LanesPlan::kMostRegisterDraws - 1>());
+inline constexpr auto kPairCounters =
+    pair_counters(std::make_index_sequence<LanesPlan::kMostPairDraws - 1>());
+
+inline std::int32_t count_trials(const LanesPlan& plan, std::uint64_t state,
+                                 std::uint64_t trials) {
+  if (plan.by_pairs) {
+    return kPairCounters[plan.k - 2](state, trials, plan);
+  }
+  if (plan.k > LanesPlan::kMostRegisterDraws) {
+    return plan.narrow ? count_groups_in_memory<NarrowLanes>(state, trials, plan)
+                       : count_groups_in_memory<WideLanes>(state, trials, plan);
+  }
+  return (plan.narrow ? kNarrowCounters : kWideCounters)[plan.k - 2](state, trials, plan);
+}
+
+inline void remainders(const LanesPlan& plan, const std::uint32_t* outputs, std::uint32_t* draws,
+                       std::size_t count) {
+  const Reducer reducer = make_reducer(plan.maps);
+  for (std::size_t index = 0; index + LaneOps::kLanes64 <= count; index += LaneOps::kLanes64) {
+    // As doubled states whose outputs are these.
+    alignas(64) std::uint64_t lanes[LaneOps::kLanes64];
+    for (int lane = 0; lane < LaneOps::kLanes64; ++lane) {
+      lanes[lane] = std::uint64_t{outputs[index + static_cast<std::size_t>(lane)]} << 33;
+    }
+    LaneOps::store(lanes, draws_of_doubled(LaneOps::load(lanes), reducer));
+    for (int lane = 0; lane < LaneOps::kLanes64; ++lane) {
+      draws[index + static_cast<std::size_t>(lane)] = static_cast<std::uint32_t>(lanes[lane]);
+    }
+  }
+}
+
+// Lanes hold trials in order: lane t, trial t.
+inline std::uint32_t trial_of_lane(std::uint32_t lane, bool /*narrow*/) { return lane; }

@@ -1,0 +1,32 @@
+#include "simulation/kernels/trial_lanes/lanes_targets.h"
+
+#include <iterator>
+
+namespace coincidenze {
+
+std::span<const LanesTarget* const> lanes_targets() {
+  static constexpr const LanesTarget* kTargets[] = {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+      &kAvx512Lanes,
+      &kAvx2Lanes,
+      &kSse4Lanes,
+#elif defined(__aarch64__)
+      &kNeonLanes,
+#elif defined(__wasm_simd128__)
+      &kSimd128Lanes,
+#endif
+      nullptr,  // closes a list that may otherwise be empty
+  };
+  return {kTargets, std::size(kTargets) - 1};
+}
+
+const LanesTarget* preferred_lanes_target(const ProcessorFeatures& processor) {
+  for (const LanesTarget* target : lanes_targets()) {
+    if (runs_target(target->target, processor)) {
+      return target;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace coincidenze

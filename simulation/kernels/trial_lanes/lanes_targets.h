@@ -1,0 +1,42 @@
+// The instruction targets the trial lanes are compiled for: one entry each, defined in the
+// target's own file (avx512_lanes.cpp, lanes_avx2.cpp, ...) and listed once, in order of
+// preference, in lanes_targets.cpp. A new target is its file and one line there.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "simulation/core/instruction_targets.h"
+#include "simulation/kernels/trial_lanes/trial_lanes_kernel.h"
+
+namespace coincidenze {
+
+struct LanesTarget {
+  InstructionTarget target;
+  // Trials side by side in one vector: draws in 16-bit lanes, and in 32-bit lanes.
+  std::uint32_t narrow_trials;
+  std::uint32_t wide_trials;
+  // The trial (0 .. trials-1 of a group) whose start state 64-bit lane `lane` holds, lanes
+  // numbered across the group's state vectors.
+  std::uint32_t (*trial_of_lane)(std::uint32_t lane, bool narrow);
+  std::int32_t (*count_trials)(const LanesPlan& plan, std::uint64_t state, std::uint64_t trials);
+  void (*remainders)(const LanesPlan& plan, const std::uint32_t* outputs, std::uint32_t* draws,
+                     std::size_t count);
+};
+
+// Each target's entry, defined where the build compiles it.
+extern const LanesTarget kAvx512Lanes;
+extern const LanesTarget kAvx2Lanes;
+extern const LanesTarget kSse4Lanes;
+extern const LanesTarget kNeonLanes;
+extern const LanesTarget kSimd128Lanes;
+
+// The targets this build carries, the preferred first: wider vectors before narrower, since on
+// every processor measured the wider target counted faster wherever it ran (docs/engine.md).
+std::span<const LanesTarget* const> lanes_targets();
+
+// The first of lanes_targets() that the processor runs; null when it runs none.
+const LanesTarget* preferred_lanes_target(const ProcessorFeatures& processor);
+
+}  // namespace coincidenze

@@ -1,0 +1,79 @@
+#include "simulation/kernels/trial_lanes/trial_lanes_kernel.h"
+
+#include <algorithm>
+
+#include "simulation/arithmetic/double_remainder.h"
+#include "simulation/kernels/trial_lanes/lanes_targets.h"
+
+namespace coincidenze {
+namespace {
+
+// Draws 0 .. 65,535 fit 16-bit lanes.
+constexpr std::uint32_t kNarrowValues = std::uint32_t{1} << 16;
+
+// The map on doubled states u = 2s mod 2^64: 2(a s + c) = a u + 2c. Doubling drops the state's
+// bit 63, which no lower bit depends on and no output reads.
+constexpr AffineMap on_doubled_states(AffineMap map) { return {map.multiplier, 2 * map.increment}; }
+
+LanesPlan make_lanes_plan(const TrialPlan& plan, const LanesTarget& target) {
+  LanesPlan lanes{};
+  lanes.k = plan.k;
+  lanes.z = plan.z;
+  lanes.by_pairs = plan.z == 2 && plan.k <= LanesPlan::kMostPairDraws;
+  lanes.narrow = plan.values <= kNarrowValues && !lanes.by_pairs;
+  LanesPlan::Maps& maps = lanes.maps;
+  const std::uint32_t trials = lanes.narrow ? target.narrow_trials : target.wide_trials;
+  for (std::uint32_t lane = 0; lane < trials; ++lane) {
+    const AffineMap map = on_doubled_states(
+        steps_map(std::uint64_t{plan.k} * target.trial_of_lane(lane, lanes.narrow)));
+    maps.lane_multipliers[lane] = map.multiplier;
+    maps.lane_increments[lane] = map.increment;
+  }
+  for (std::uint32_t draw = 0; draw < std::min(plan.k, LanesPlan::kMostDraws); ++draw) {
+    const AffineMap map = on_doubled_states(steps_map(draw + 1));
+    maps.draw_multipliers[draw] = map.multiplier;
+    maps.draw_increments[draw] = map.increment;
+  }
+  if (plan.k > LanesPlan::kMostRegisterDraws && plan.k <= LanesPlan::kMostDraws) {
+    for_each_comparator(
+        static_cast<int>(plan.k),
+        [&lanes](Comparator comparator) {
+          lanes.network[lanes.comparators++] = {static_cast<std::uint16_t>(8 * comparator.low),
+                                                static_cast<std::uint16_t>(8 * comparator.high)};
+        },
+        LanesPlan::kMostRegisterDraws);
+  }
+  const AffineMap group = on_doubled_states(steps_map(std::uint64_t{plan.k} * trials));
+  maps.group_multiplier = group.multiplier;
+  maps.group_increment = group.increment;
+  maps.divisor = plan.values;
+  maps.inverse = inverse_above(plan.values);
+  maps.quotients = make_short_division(plan.values);
+  maps.pairs = make_divisibility_test(plan.values);
+  return lanes;
+}
+
+}  // namespace
+
+bool TrialLanesKernel::runs_on(const ProcessorFeatures& processor) {
+  return preferred_lanes_target(processor) != nullptr;
+}
+
+TrialLanesKernel::TrialLanesKernel(const TrialPlan& plan, const ProcessorFeatures& processor)
+    : TrialLanesKernel(plan, *preferred_lanes_target(processor)) {}
+
+TrialLanesKernel::TrialLanesKernel(const TrialPlan& plan, const LanesTarget& target)
+    : target_(&target), plan_(make_lanes_plan(plan, target)) {}
+
+InstructionTarget TrialLanesKernel::target() const { return target_->target; }
+
+std::int32_t TrialLanesKernel::count_trials(std::uint64_t state, std::uint64_t trials) const {
+  return target_->count_trials(plan_, state, trials);
+}
+
+void TrialLanesKernel::remainders(const std::uint32_t* outputs, std::uint32_t* draws,
+                                  std::size_t count) const {
+  target_->remainders(plan_, outputs, draws, count);
+}
+
+}  // namespace coincidenze

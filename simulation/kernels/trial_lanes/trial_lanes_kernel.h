@@ -1,0 +1,103 @@
+// Trials of up to 128 draws, any Z, with trials in vector lanes instead of draws: each 64-bit
+// lane holds one trial's generator state, so one vector multiply gives a draw of several trials.
+// The draws of a group of trials sit side by side in 16-bit lanes when |N| <= 65,536 (32-bit
+// lanes otherwise); a network of min/max pairs sorts each lane's K draws, and a lane holds Z
+// equal draws exactly when its sorted draws i and i+Z-1 are equal for some i. Up to 32 draws the
+// network is unrolled over registers; beyond, its comparators are a list walked over the draws
+// in L1. For pairs among up to 4 draws, the outputs are compared pair by pair instead, in 32-bit
+// lanes, with neither remainder nor network.
+//
+// The kernel runs on whichever compiled instruction target (lanes_targets.h) the processor
+// offers first: AVX-512, AVX2 or SSE4 on x86-64, NEON on aarch64, SIMD128 in WebAssembly. Every
+// target counts the same hits.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "simulation/arithmetic/divisibility.h"
+#include "simulation/arithmetic/short_division.h"
+#include "simulation/core/instruction_targets.h"
+#include "simulation/core/processor_features.h"
+#include "simulation/core/trial_plan.h"
+#include "simulation/kernels/sorting_network.h"
+
+namespace coincidenze {
+
+struct LanesTarget;
+
+// Everything a target's code needs to count a plan's trials: built once per plan and target.
+struct LanesPlan {
+  static constexpr std::uint32_t kMostDraws = 128;
+  static constexpr std::uint32_t kMostRegisterDraws = 32;  // beyond, the draws live in memory
+  // Up to this many draws, pairs are found without remainders: two draws are equal exactly when
+  // |N| divides the difference of their outputs, and the K(K-1)/2 tests cost less than the
+  // remainders and the network they spare.
+  static constexpr std::uint32_t kMostPairDraws = 4;
+  static constexpr std::uint32_t kMostLanes = 32;
+  static constexpr std::size_t kMostComparators = comparator_count(kMostDraws);
+
+  // A comparator of the network for more than kMostRegisterDraws draws: the wires it orders, as
+  // offsets in 64-bit words from the first wire (8 to a wire).
+  struct WirePair {
+    std::uint16_t low;
+    std::uint16_t high;
+  };
+
+  // The affine maps the kernel applies, all on doubled states: a lane holds 2s mod 2^64 for the
+  // generator state s, and the map s -> a s + c is then u -> a u + 2c.
+  struct Maps {
+    alignas(64) std::array<std::uint64_t, kMostLanes> lane_multipliers;  // lane's first trial
+    alignas(64) std::array<std::uint64_t, kMostLanes> lane_increments;
+    std::array<std::uint64_t, kMostDraws> draw_multipliers;  // draw d: d+1 steps from the start
+    std::array<std::uint64_t, kMostDraws> draw_increments;
+    std::uint64_t group_multiplier;  // one group of trials, all lanes
+    std::uint64_t group_increment;
+    std::uint64_t divisor;    // |N|
+    double inverse;           // inverse_above(|N|), for AVX-512's remainder
+    ShortDivision quotients;  // by |N|, for the other targets' remainder
+    DivisibilityTest pairs;   // by |N|, for the outputs' differences
+  };
+
+  std::uint32_t k;
+  std::uint32_t z;
+  bool by_pairs;  // Z = 2 and K <= kMostPairDraws: outputs compared pair by pair
+  bool narrow;    // |N| <= 65,536 and not by pairs: draws in 16-bit lanes
+  Maps maps;
+  std::array<WirePair, kMostComparators> network;  // K > kMostRegisterDraws only
+  std::size_t comparators = 0;
+
+  std::span<const WirePair> merges() const { return {network.data(), comparators}; }
+};
+
+class TrialLanesKernel {
+ public:
+  static constexpr std::uint32_t kMostDraws = LanesPlan::kMostDraws;
+  static constexpr std::uint32_t kMostRegisterDraws = LanesPlan::kMostRegisterDraws;
+  // Whether the kernel counts this plan's trials (the processor aside).
+  static bool fits(const TrialPlan& plan) { return plan.k <= kMostDraws; }
+  // Whether the processor runs one of the build's targets.
+  static bool runs_on(const ProcessorFeatures& processor);
+
+  // On the first target of lanes_targets() that the processor runs; the processor must run one.
+  TrialLanesKernel(const TrialPlan& plan, const ProcessorFeatures& processor);
+  // On a target of lanes_targets().
+  TrialLanesKernel(const TrialPlan& plan, const LanesTarget& target);
+
+  InstructionTarget target() const;
+
+  // Hits among `trials` consecutive trials, the first starting from `state`.
+  std::int32_t count_trials(std::uint64_t state, std::uint64_t trials) const;
+
+  // r mod N for 31-bit outputs r as the target computes it, lane by lane: for testing it against
+  // %. count is a multiple of 8.
+  void remainders(const std::uint32_t* outputs, std::uint32_t* draws, std::size_t count) const;
+
+ private:
+  const LanesTarget* target_;
+  LanesPlan plan_;
+};
+
+}  // namespace coincidenze
