@@ -183,12 +183,9 @@ inline std::int32_t count_groups_with(std::uint64_t state, std::uint64_t trials,
 template <typename LaneWidth, int K>
 struct WithoutHitInRegisters {
   std::uint32_t z;
+  // `packed` is count_groups' array of K wires, sorted where it lies.
   Vector operator()(Vector* packed) const {
-    Vector wires[K];
-    for (int wire = 0; wire < K; ++wire) {
-      wires[wire] = packed[wire];
-    }
-    return lanes_without_hit<LaneWidth, K>(wires, z);
+    return lanes_without_hit<LaneWidth, K>(*reinterpret_cast<Vector(*)[K]>(packed), z);
   }
 };
 

@@ -1,0 +1,82 @@
+// The few vector operations the generic lane kernels are written against, for WebAssembly's
+// 128-bit SIMD: two 64-bit lanes to a vector. Included inside a target's namespace (the page's
+// build enables SIMD128 for the whole module), after <wasm_simd128.h>, <bit> and <cstdint>;
+// sse4.h, avx2.h and neon.h offer the same members.
+
+struct LaneOps {
+  using Vector = v128_t;
+  static constexpr int kLanes64 = 2;
+  static constexpr unsigned kBytes = 16;
+
+  // WebAssembly multiplies 64-bit lanes itself.
+  using Multiplier = v128_t;
+  using ShiftCount = std::uint32_t;
+
+  static Vector load(const void* from) { return wasm_v128_load(from); }
+  static void store(void* to, Vector vector) { wasm_v128_store(to, vector); }
+  static Vector broadcast64(std::uint64_t value) {
+    return wasm_i64x2_splat(static_cast<std::int64_t>(value));
+  }
+  static Vector broadcast32(std::uint32_t value) {
+    return wasm_i32x4_splat(static_cast<std::int32_t>(value));
+  }
+  static Vector broadcast16(std::uint16_t value) {
+    return wasm_i16x8_splat(static_cast<std::int16_t>(value));
+  }
+  static Multiplier multiplier(std::uint64_t m) { return broadcast64(m); }
+  static ShiftCount shift_count(std::uint32_t bits) { return bits; }
+
+  // a u + c mod 2^64, lane by lane.
+  static Vector multiply_add64(Vector u, Multiplier a, Vector c) {
+    return wasm_i64x2_add(wasm_i64x2_mul(u, a), c);
+  }
+  // The low halves' 64-bit products.
+  static Vector multiply_low_halves(Vector a, Vector b) {
+    const Vector low = wasm_i64x2_splat(0xFFFF'FFFF);
+    return wasm_i64x2_mul(wasm_v128_and(a, low), wasm_v128_and(b, low));
+  }
+  static Vector subtract64(Vector a, Vector b) { return wasm_i64x2_sub(a, b); }
+  template <int Bits>
+  static Vector shift_right64(Vector v) {
+    return wasm_u64x2_shr(v, Bits);
+  }
+  static Vector shift_right64(Vector v, ShiftCount bits) { return wasm_u64x2_shr(v, bits); }
+
+  // Each 32-bit lane of a and then b, saturated to 16 bits as if signed on the way in and
+  // unsigned on the way out.
+  static Vector pack32_to16(Vector a, Vector b) { return wasm_u16x8_narrow_i32x4(a, b); }
+  // The low 32-bit halves of a's 64-bit lanes and b's.
+  static Vector low_halves(Vector a, Vector b) { return wasm_i32x4_shuffle(a, b, 0, 2, 4, 6); }
+
+  static Vector min16(Vector a, Vector b) { return wasm_u16x8_min(a, b); }
+  static Vector max16(Vector a, Vector b) { return wasm_u16x8_max(a, b); }
+  static Vector equal16(Vector a, Vector b) { return wasm_i16x8_eq(a, b); }
+  static Vector greater16(Vector a, Vector b) { return wasm_i16x8_gt(a, b); }  // signed
+  static Vector min32(Vector a, Vector b) { return wasm_u32x4_min(a, b); }
+  static Vector max32(Vector a, Vector b) { return wasm_u32x4_max(a, b); }
+  static Vector equal32(Vector a, Vector b) { return wasm_i32x4_eq(a, b); }
+  static Vector greater32(Vector a, Vector b) { return wasm_i32x4_gt(a, b); }  // signed
+
+  static Vector all_ones() { return wasm_i32x4_splat(-1); }
+  static Vector and_not(Vector cleared, Vector v) { return wasm_v128_andnot(v, cleared); }
+  static Vector both(Vector a, Vector b) { return wasm_v128_and(a, b); }
+  // The lanes of `mask` (all ones or all zeros) that are set, for lanes of `Bytes` bytes.
+  template <unsigned Bytes>
+  static int count_set(Vector mask) {
+    if constexpr (Bytes == 2) {
+      return std::popcount(static_cast<std::uint32_t>(wasm_i16x8_bitmask(mask)));
+    } else {
+      return std::popcount(static_cast<std::uint32_t>(wasm_i32x4_bitmask(mask)));
+    }
+  }
+
+  // The pair test's 32-bit arithmetic.
+  static Vector subtract32(Vector a, Vector b) { return wasm_i32x4_sub(a, b); }
+  static Vector absolute32(Vector a) { return wasm_i32x4_abs(a); }
+  static Vector multiply32(Vector a, Vector b) { return wasm_i32x4_mul(a, b); }
+  static Vector shift_right32(Vector v, ShiftCount bits) { return wasm_u32x4_shr(v, bits); }
+  // WebAssembly takes shift counts modulo 32, so a count of 32 leaves v as it is; the pair
+  // test's rotation by 0 then ORs v with itself, which is still v.
+  static Vector shift_left32(Vector v, ShiftCount bits) { return wasm_i32x4_shl(v, bits); }
+  static Vector either(Vector a, Vector b) { return wasm_v128_or(a, b); }
+};

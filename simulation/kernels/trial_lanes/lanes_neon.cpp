@@ -1,0 +1,35 @@
+// The trial lanes for aarch64's Advanced SIMD: generic_lanes.h compiled with NEON's primitives
+// (lane_ops/neon.h) in a namespace of its own. Every aarch64 processor runs it, those with SVE
+// included.
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <type_traits>
+#include <utility>
+
+#include "simulation/kernels/sorting_network.h"
+#include "simulation/kernels/trial_lanes/lanes_targets.h"
+
+#if defined(__aarch64__)
+#include <arm_neon.h>
+
+namespace coincidenze::neon_lanes {
+#include "simulation/core/lane_ops/neon.h"
+#include "simulation/kernels/trial_lanes/generic_lanes.h"
+}  // namespace coincidenze::neon_lanes
+
+namespace coincidenze {
+
+const LanesTarget kNeonLanes = {InstructionTarget::neon,
+                                neon_lanes::NarrowLanes::kTrials,
+                                neon_lanes::WideLanes::kTrials,
+                                neon_lanes::trial_of_lane,
+                                neon_lanes::count_trials,
+                                neon_lanes::remainders};
+
+}  // namespace coincidenze
+
+#endif

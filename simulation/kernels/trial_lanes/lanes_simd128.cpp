@@ -1,0 +1,35 @@
+// The trial lanes for WebAssembly SIMD128: generic_lanes.h compiled with its primitives
+// (lane_ops/simd128.h) in a namespace of its own. The page is built with SIMD128, which every
+// browser of the last years runs.
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <type_traits>
+#include <utility>
+
+#include "simulation/kernels/sorting_network.h"
+#include "simulation/kernels/trial_lanes/lanes_targets.h"
+
+#if defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+
+namespace coincidenze::simd128_lanes {
+#include "simulation/core/lane_ops/simd128.h"
+#include "simulation/kernels/trial_lanes/generic_lanes.h"
+}  // namespace coincidenze::simd128_lanes
+
+namespace coincidenze {
+
+const LanesTarget kSimd128Lanes = {InstructionTarget::simd128,
+                                simd128_lanes::NarrowLanes::kTrials,
+                                simd128_lanes::WideLanes::kTrials,
+                                simd128_lanes::trial_of_lane,
+                                simd128_lanes::count_trials,
+                                simd128_lanes::remainders};
+
+}  // namespace coincidenze
+
+#endif
