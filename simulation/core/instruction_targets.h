@@ -51,8 +51,8 @@ constexpr ProcessorFeatures limited_to(InstructionTarget target, ProcessorFeatur
   const bool x86 = target == InstructionTarget::sse4 || target == InstructionTarget::avx2 ||
                    target == InstructionTarget::avx512;
   processor.sse4 = processor.sse4 && x86;
-  processor.avx2 = processor.avx2 && (target == InstructionTarget::avx2 ||
-                                      target == InstructionTarget::avx512);
+  processor.avx2 =
+      processor.avx2 && (target == InstructionTarget::avx2 || target == InstructionTarget::avx512);
   processor.avx512_dq = processor.avx512_dq && target == InstructionTarget::avx512;
   processor.avx512_bw = processor.avx512_bw && target == InstructionTarget::avx512;
   processor.neon = processor.neon && target == InstructionTarget::neon;

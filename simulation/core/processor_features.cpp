@@ -13,8 +13,8 @@ ProcessorFeatures ask_processor() {
   features.sse4 = __builtin_cpu_supports("sse4.1") && __builtin_cpu_supports("sse4.2") &&
                   __builtin_cpu_supports("popcnt");
   features.avx2 = features.sse4 && __builtin_cpu_supports("avx2");
-  features.avx512_dq = features.avx2 && __builtin_cpu_supports("avx512f") &&
-                       __builtin_cpu_supports("avx512dq");
+  features.avx512_dq =
+      features.avx2 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq");
   features.avx512_bw = features.avx512_dq && __builtin_cpu_supports("avx512bw");
   if (__builtin_cpu_is("amd")) {
     features.vendor = ProcessorVendor::amd;

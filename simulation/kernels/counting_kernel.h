@@ -1,7 +1,8 @@
 // What a kernel is: a way of counting a run of trials that needs nothing but its plan (and, for
 // vector code, the processor). It allocates nothing, keeps nothing from one call to the next
 // (count_trials is const), never touches the process-wide generator (it follows the sequence on
-// its own copies of the state) and never fails, so the engine may run one on every thread with no resources to ask for.
+// its own copies of the state) and never fails, so the engine may run one on every thread with no
+// resources to ask for.
 #pragma once
 
 #include <concepts>
@@ -13,9 +14,13 @@
 namespace coincidenze {
 
 template <typename T>
-concept CountingKernel = (std::constructible_from<T, const TrialPlan&> ||
-                          std::constructible_from<T, const TrialPlan&, const ProcessorFeatures&>) &&
-    requires(const T kernel, const TrialPlan& plan, std::uint64_t state, std::uint64_t trials) {
+concept CountingKernel =
+    (std::constructible_from<T, const TrialPlan&> ||
+     std::constructible_from<T, const TrialPlan&,
+                             const ProcessorFeatures&>)&&requires(const T kernel,
+                                                                  const TrialPlan& plan,
+                                                                  std::uint64_t state,
+                                                                  std::uint64_t trials) {
   // Whether the kernel counts this plan's trials exactly (the processor aside).
   { T::fits(plan) } -> std::same_as<bool>;
   // Hits among `trials` consecutive trials, the first starting from `state`.

@@ -142,7 +142,6 @@ void BM_EngineOn(benchmark::State& state, std::optional<InstructionTarget> targe
   run_engine(state, {.threads = static_cast<unsigned>(state.range(1)), .processor = processor});
 }
 
-
 // Every path that counts the row on this processor, forced, on one thread: the automatic
 // choice should be within a few percent of the fastest of them.
 void BM_EngineForced(benchmark::State& state) {

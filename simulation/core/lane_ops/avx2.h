@@ -14,23 +14,33 @@ struct LaneOps {
   };
   using ShiftCount = __m128i;
 
-  static Vector load(const void* from) { return _mm256_loadu_si256(static_cast<const Vector*>(from)); }
-  static void store(void* to, Vector vector) { _mm256_storeu_si256(static_cast<Vector*>(to), vector); }
+  static Vector load(const void* from) {
+    return _mm256_loadu_si256(static_cast<const Vector*>(from));
+  }
+  static void store(void* to, Vector vector) {
+    _mm256_storeu_si256(static_cast<Vector*>(to), vector);
+  }
   static Vector broadcast64(std::uint64_t value) {
     return _mm256_set1_epi64x(static_cast<long long>(value));
   }
-  static Vector broadcast32(std::uint32_t value) { return _mm256_set1_epi32(static_cast<int>(value)); }
-  static Vector broadcast16(std::uint16_t value) { return _mm256_set1_epi16(static_cast<short>(value)); }
+  static Vector broadcast32(std::uint32_t value) {
+    return _mm256_set1_epi32(static_cast<int>(value));
+  }
+  static Vector broadcast16(std::uint16_t value) {
+    return _mm256_set1_epi16(static_cast<short>(value));
+  }
   static Multiplier multiplier(std::uint64_t m) { return {broadcast64(m), broadcast64(m >> 32)}; }
-  static ShiftCount shift_count(std::uint32_t bits) { return _mm_cvtsi32_si128(static_cast<int>(bits)); }
+  static ShiftCount shift_count(std::uint32_t bits) {
+    return _mm_cvtsi32_si128(static_cast<int>(bits));
+  }
 
   // a u + c mod 2^64, lane by lane: the low halves' full product plus the two cross products
   // shifted up; the high halves' product lies wholly above bit 63.
   static Vector multiply_add64(Vector u, const Multiplier& a, Vector c) {
     const Vector cross = _mm256_add_epi64(_mm256_mul_epu32(_mm256_srli_epi64(u, 32), a.low),
                                           _mm256_mul_epu32(u, a.high));
-    return _mm256_add_epi64(_mm256_add_epi64(_mm256_mul_epu32(u, a.low), _mm256_slli_epi64(cross, 32)),
-                            c);
+    return _mm256_add_epi64(
+        _mm256_add_epi64(_mm256_mul_epu32(u, a.low), _mm256_slli_epi64(cross, 32)), c);
   }
   // The low halves' 64-bit products.
   static Vector multiply_low_halves(Vector a, Vector b) { return _mm256_mul_epu32(a, b); }
@@ -64,7 +74,8 @@ struct LaneOps {
   // The lanes of `mask` (all ones or all zeros) that are set, for lanes of `Bytes` bytes.
   template <unsigned Bytes>
   static int count_set(Vector mask) {
-    return std::popcount(static_cast<std::uint32_t>(_mm256_movemask_epi8(mask))) / static_cast<int>(Bytes);
+    return std::popcount(static_cast<std::uint32_t>(_mm256_movemask_epi8(mask))) /
+           static_cast<int>(Bytes);
   }
 
   // The pair test's 32-bit arithmetic.

@@ -25,13 +25,16 @@ struct LaneOps {
   static Vector of(uint16x8_t v) { return vreinterpretq_u64_u16(v); }
   static Vector of(uint32x4_t v) { return vreinterpretq_u64_u32(v); }
 
-  static Vector load(const void* from) { return vld1q_u64(static_cast<const std::uint64_t*>(from)); }
+  static Vector load(const void* from) {
+    return vld1q_u64(static_cast<const std::uint64_t*>(from));
+  }
   static void store(void* to, Vector vector) { vst1q_u64(static_cast<std::uint64_t*>(to), vector); }
   static Vector broadcast64(std::uint64_t value) { return vdupq_n_u64(value); }
   static Vector broadcast32(std::uint32_t value) { return of(vdupq_n_u32(value)); }
   static Vector broadcast16(std::uint16_t value) { return of(vdupq_n_u16(value)); }
   static Multiplier multiplier(std::uint64_t m) {
-    return {vdup_n_u32(static_cast<std::uint32_t>(m)), vdup_n_u32(static_cast<std::uint32_t>(m >> 32))};
+    return {vdup_n_u32(static_cast<std::uint32_t>(m)),
+            vdup_n_u32(static_cast<std::uint32_t>(m >> 32))};
   }
   static ShiftCount shift_count(std::uint32_t bits) {
     const auto count = static_cast<std::int32_t>(bits);
@@ -47,18 +50,23 @@ struct LaneOps {
     return vaddq_u64(vaddq_u64(vmull_u32(low, a.low), vshlq_n_u64(cross, 32)), c);
   }
   // The low halves' 64-bit products.
-  static Vector multiply_low_halves(Vector a, Vector b) { return vmull_u32(vmovn_u64(a), vmovn_u64(b)); }
+  static Vector multiply_low_halves(Vector a, Vector b) {
+    return vmull_u32(vmovn_u64(a), vmovn_u64(b));
+  }
   static Vector subtract64(Vector a, Vector b) { return vsubq_u64(a, b); }
   template <int Bits>
   static Vector shift_right64(Vector v) {
     return vshrq_n_u64(v, Bits);
   }
-  static Vector shift_right64(Vector v, const ShiftCount& bits) { return vshlq_u64(v, bits.right64); }
+  static Vector shift_right64(Vector v, const ShiftCount& bits) {
+    return vshlq_u64(v, bits.right64);
+  }
 
   // Each 32-bit lane of a and then b, saturated to 16 bits as if signed on the way in and
   // unsigned on the way out.
   static Vector pack32_to16(Vector a, Vector b) {
-    return of(vcombine_u16(vqmovun_s32(vreinterpretq_s32_u64(a)), vqmovun_s32(vreinterpretq_s32_u64(b))));
+    return of(
+        vcombine_u16(vqmovun_s32(vreinterpretq_s32_u64(a)), vqmovun_s32(vreinterpretq_s32_u64(b))));
   }
   // The low 32-bit halves of a's 64-bit lanes and b's.
   static Vector low_halves(Vector a, Vector b) { return of(vuzp1q_u32(u32(a), u32(b))); }
@@ -95,8 +103,12 @@ struct LaneOps {
     return of(vreinterpretq_u32_s32(vabsq_s32(vreinterpretq_s32_u64(a))));
   }
   static Vector multiply32(Vector a, Vector b) { return of(vmulq_u32(u32(a), u32(b))); }
-  static Vector shift_right32(Vector v, const ShiftCount& bits) { return of(vshlq_u32(u32(v), bits.right32)); }
+  static Vector shift_right32(Vector v, const ShiftCount& bits) {
+    return of(vshlq_u32(u32(v), bits.right32));
+  }
   // Counts of 32 or more clear every bit.
-  static Vector shift_left32(Vector v, const ShiftCount& bits) { return of(vshlq_u32(u32(v), bits.left32)); }
+  static Vector shift_left32(Vector v, const ShiftCount& bits) {
+    return of(vshlq_u32(u32(v), bits.left32));
+  }
   static Vector either(Vector a, Vector b) { return vorrq_u64(a, b); }
 };

@@ -198,8 +198,8 @@ packed_output(const __m512i (&starts)[LaneWidth::kStateVectors], __m512i multipl
 template <typename LaneWidth, bool kRemainders, typename Draws, typename WithoutHit>
 COINCIDENZE_AVX512_BW_INLINE std::int32_t count_groups_with(std::uint64_t state,
                                                             std::uint64_t trials,
-                                                            const LanesPlan::Maps& maps,
-                                                            Draws k, std::uint64_t* packed,
+                                                            const LanesPlan::Maps& maps, Draws k,
+                                                            std::uint64_t* packed,
                                                             WithoutHit without_hit) {
   constexpr int kVectors = LaneWidth::kStateVectors;
   constexpr auto kEachVector = std::make_index_sequence<kVectors>();
@@ -243,8 +243,7 @@ struct WithoutHitInRegisters {
 
 template <typename LaneWidth, int K>
 COINCIDENZE_AVX512_BW std::int32_t count_groups(std::uint64_t state, std::uint64_t trials,
-                                                const LanesPlan::Maps& maps,
-                                                std::uint32_t z) {
+                                                const LanesPlan::Maps& maps, std::uint32_t z) {
   alignas(64) std::uint64_t packed[8 * K];
   return count_groups_with<LaneWidth, true>(state, trials, maps,
                                             std::integral_constant<std::uint32_t, K>(), packed,
@@ -359,8 +358,8 @@ constexpr std::array<GroupCounter, sizeof...(Index)> group_counters(std::index_s
   return {&count_groups<LaneWidth, static_cast<int>(Index) + 2>...};
 }
 
-constexpr auto kNarrowCounters = group_counters<NarrowLanes>(
-    std::make_index_sequence<LanesPlan::kMostRegisterDraws - 1>());
+constexpr auto kNarrowCounters =
+    group_counters<NarrowLanes>(std::make_index_sequence<LanesPlan::kMostRegisterDraws - 1>());
 constexpr auto kWideCounters =
     group_counters<WideLanes>(std::make_index_sequence<LanesPlan::kMostRegisterDraws - 1>());
 
@@ -382,8 +381,8 @@ std::int32_t count_trials(const LanesPlan& plan, std::uint64_t state, std::uint6
   if (plan.k > LanesPlan::kMostRegisterDraws) {
     return plan.narrow ? count_groups_in_memory<NarrowLanes>(state, trials, plan.maps, plan.k,
                                                              plan.z, plan.merges())
-                       : count_groups_in_memory<WideLanes>(state, trials, plan.maps, plan.k,
-                                                           plan.z, plan.merges());
+                       : count_groups_in_memory<WideLanes>(state, trials, plan.maps, plan.k, plan.z,
+                                                           plan.merges());
   }
   const std::size_t index = plan.k - 2;
   return (plan.narrow ? kNarrowCounters : kWideCounters)[index](state, trials, plan.maps, plan.z);
@@ -405,8 +404,14 @@ COINCIDENZE_AVX512_BW void remainders(const LanesPlan& plan, const std::uint32_t
 
 }  // namespace
 
-const LanesTarget kAvx512Lanes = {InstructionTarget::avx512, kNarrowTrials, kWideTrials,
-                                  trial_of_lane, count_trials, remainders};
+const LanesTarget kAvx512Lanes = {
+    .target = InstructionTarget::avx512,
+    .narrow_trials = kNarrowTrials,
+    .wide_trials = kWideTrials,
+    .trial_of_lane = trial_of_lane,
+    .count_trials = count_trials,
+    .remainders = remainders,
+};
 
 #endif
 

@@ -21,8 +21,8 @@ struct Reducer {
 };
 
 inline Reducer make_reducer(const LanesPlan::Maps& maps) {
-  return {LaneOps::broadcast64(maps.quotients.multiplier), LaneOps::shift_count(maps.quotients.shift),
-          LaneOps::broadcast64(maps.divisor)};
+  return {LaneOps::broadcast64(maps.quotients.multiplier),
+          LaneOps::shift_count(maps.quotients.shift), LaneOps::broadcast64(maps.divisor)};
 }
 
 inline Vector draws_of_doubled(Vector doubled, const Reducer& by) {
@@ -141,6 +141,7 @@ inline std::int32_t count_groups_with(std::uint64_t state, std::uint64_t trials,
   }
   Vector starts[kVectors];
   Vector numbered[kVectors];
+#pragma GCC unroll 4
   for (int vector = 0; vector < kVectors; ++vector) {
     starts[vector] = LaneOps::load(firsts + LaneOps::kLanes64 * vector);
     numbered[vector] = LaneOps::load(numbers + LaneOps::kLanes64 * vector);
@@ -155,14 +156,17 @@ inline std::int32_t count_groups_with(std::uint64_t state, std::uint64_t trials,
       const LaneOps::Multiplier multiplier = LaneOps::multiplier(maps.draw_multipliers[draw]);
       const Vector increment = LaneOps::broadcast64(maps.draw_increments[draw]);
       Vector draws[kVectors];
+      // Unrolled, here and below, so that the states and draws stay in registers.
+#pragma GCC unroll 4
       for (int vector = 0; vector < kVectors; ++vector) {
         const Vector stepped = LaneOps::multiply_add64(starts[vector], multiplier, increment);
-        draws[vector] = kRemainders ? draws_of_doubled(stepped, reducer)
-                                    : LaneOps::shift_right64<33>(stepped);
+        draws[vector] =
+            kRemainders ? draws_of_doubled(stepped, reducer) : LaneOps::shift_right64<33>(stepped);
       }
       wires[draw] = LaneWidth::packed(draws);
     }
     // The next group's multiplies start while this group is sorted.
+#pragma GCC unroll 4
     for (int vector = 0; vector < kVectors; ++vector) {
       starts[vector] = LaneOps::multiply_add64(starts[vector], group_multiplier, group_increment);
     }
@@ -282,8 +286,8 @@ struct WithoutPairInRegisters {
         const Vector rotated = LaneOps::either(LaneOps::shift_right32(product, right),
                                                LaneOps::shift_left32(product, left));
         // rotated <= limit exactly when min(rotated, limit) is rotated.
-        unequal = LaneOps::and_not(LaneOps::equal32(LaneOps::min32(rotated, limit), rotated),
-                                   unequal);
+        unequal =
+            LaneOps::and_not(LaneOps::equal32(LaneOps::min32(rotated, limit), rotated), unequal);
       }
     }
     return unequal;
@@ -320,8 +324,7 @@ inline constexpr auto kWideCounters =
 inline constexpr auto kPairCounters =
     pair_counters(std::make_index_sequence<LanesPlan::kMostPairDraws - 1>());
 
-inline std::int32_t count_trials(const LanesPlan& plan, std::uint64_t state,
-                                 std::uint64_t trials) {
+inline std::int32_t count_trials(const LanesPlan& plan, std::uint64_t state, std::uint64_t trials) {
   if (plan.by_pairs) {
     return kPairCounters[plan.k - 2](state, trials, plan);
   }

@@ -23,12 +23,14 @@ namespace coincidenze::simd128_lanes {
 
 namespace coincidenze {
 
-const LanesTarget kSimd128Lanes = {InstructionTarget::simd128,
-                                simd128_lanes::NarrowLanes::kTrials,
-                                simd128_lanes::WideLanes::kTrials,
-                                simd128_lanes::trial_of_lane,
-                                simd128_lanes::count_trials,
-                                simd128_lanes::remainders};
+const LanesTarget kSimd128Lanes = {
+    .target = InstructionTarget::simd128,
+    .narrow_trials = simd128_lanes::NarrowLanes::kTrials,
+    .wide_trials = simd128_lanes::WideLanes::kTrials,
+    .trial_of_lane = simd128_lanes::trial_of_lane,
+    .count_trials = simd128_lanes::count_trials,
+    .remainders = simd128_lanes::remainders,
+};
 
 }  // namespace coincidenze
 

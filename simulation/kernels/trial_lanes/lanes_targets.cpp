@@ -7,15 +7,15 @@ namespace coincidenze {
 std::span<const LanesTarget* const> lanes_targets() {
   static constexpr const LanesTarget* kTargets[] = {
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-      &kAvx512Lanes,
-      &kAvx2Lanes,
-      &kSse4Lanes,
+    &kAvx512Lanes,
+    &kAvx2Lanes,
+    &kSse4Lanes,
 #elif defined(__aarch64__)
-      &kNeonLanes,
+    &kNeonLanes,
 #elif defined(__wasm_simd128__)
-      &kSimd128Lanes,
+    &kSimd128Lanes,
 #endif
-      nullptr,  // closes a list that may otherwise be empty
+    nullptr,  // closes a list that may otherwise be empty
   };
   return {kTargets, std::size(kTargets) - 1};
 }
