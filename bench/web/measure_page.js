@@ -1,9 +1,9 @@
 // Measures the page in Debian's Chromium, headless, for docs/web.md: its load from a file
 // (navigation to the first prompt on the screen, and to the load event), the default run
 // (10000000 365 23 2) from the Enter after the fourth number to the result line on the screen, and
-// the size of its files; and, for comparison, the Linux engine on one thread with no special
-// instructions (simulation_bench's BM_EnginePortable on the row 1500000 365 23 2, scaled to
-// 10,000,000 trials), which is the code the page runs, compiled for the processor.
+// the size of its files; and, for comparison, the Linux engine on one thread with 128-bit vectors
+// (simulation_bench's BM_EngineOn/SSE4 on the row 1500000 365 23 2, scaled to 10,000,000
+// trials): the code the page runs, its SIMD128 lanes among it, compiled for the processor.
 // Usage: NODE_PATH=build/page-tests/node_modules node bench/web/measure_page.js \
 //          build-web/page build/simulation_bench [runs]
 // With "-" for the benchmark, the page alone is measured.
@@ -74,10 +74,10 @@ async function measureDefaultRun(context) {
   return elapsed;
 }
 
-// The Linux engine's milliseconds for the default run on one thread, portable paths only.
+// The Linux engine's milliseconds for the default run on one thread, on its SSE4 target.
 function measureNative() {
   const output = childProcess.execFileSync(kBench, [
-    '--benchmark_filter=^BM_EnginePortable/0/1/real_time$',
+    '--benchmark_filter=^BM_EngineOn/SSE4/0/1/real_time$',
     `--benchmark_repetitions=${kRuns}`, '--benchmark_report_aggregates_only=true',
     '--benchmark_format=json',
   ]);
@@ -112,7 +112,7 @@ function measureNative() {
       runs.map((ms) => ms.toFixed(0)).join(', ')})`);
   if (kBench !== '-') {
     const nativeMs = measureNative();
-    console.log(`Linux engine, one thread, portable paths: ${nativeMs.toFixed(0)} ms`);
+    console.log(`Linux engine, one thread, SSE4: ${nativeMs.toFixed(0)} ms`);
     console.log(`page / Linux: ${(pageMs / nativeMs).toFixed(2)}`);
   }
 })();

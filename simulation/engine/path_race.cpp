@@ -14,6 +14,15 @@ namespace {
 // A race slice of about this many draws takes some microseconds on any path: long enough to
 // time, short enough that three rounds of a slow candidate cost the run little.
 constexpr std::uint64_t kRaceSliceDraws = std::uint64_t{1} << 15;
+// A browser's clock steps by 0.1 ms in a page that is not cross-origin isolated (Chrome,
+// Firefox), about a slice's time there, and a tally's table is still cold after one: the page's
+// slices are at least 2^14 trials, a millisecond or more (measured in the page at
+// 10,000,000 365 23 2: runs of 0.83 s or 1.2 s by which path shorter slices picked).
+#if defined(__EMSCRIPTEN__)
+constexpr std::uint64_t kLeastSliceTrials = std::uint64_t{1} << 14;
+#else
+constexpr std::uint64_t kLeastSliceTrials = 1;
+#endif
 constexpr int kRaceRounds = 3;
 // The race takes at most this share of a run's trials.
 constexpr std::uint64_t kRaceShare = 16;
@@ -125,7 +134,7 @@ EnginePath fastest(const PathChoice& candidates, std::span<const double> costs) 
 RaceResult race_first_trials(PathChoice& order, RunContext& run, std::uint64_t trials,
                              std::uint64_t race_from_draws, CostMeter* meter) {
   const PathChoice candidates = race_candidates(order, run.plan, run.processor);
-  const std::uint64_t slice = std::max<std::uint64_t>(1, kRaceSliceDraws / run.plan.k);
+  const std::uint64_t slice = std::max(kLeastSliceTrials, kRaceSliceDraws / run.plan.k);
   const std::uint64_t raced = slice * candidates.count * kRaceRounds;
   if (candidates.count < 2 || trials * run.plan.k < race_from_draws ||
       raced > trials / kRaceShare) {

@@ -30,10 +30,12 @@ struct LaneOps {
   static Vector multiply_add64(Vector u, Multiplier a, Vector c) {
     return wasm_i64x2_add(wasm_i64x2_mul(u, a), c);
   }
-  // The low halves' 64-bit products.
+  // The low halves' 64-bit products: the low halves moved to 32-bit lanes 0 and 1, then one
+  // widening multiply (engines lower it to one 32 x 32 -> 64-bit multiply, where i64x2.mul takes
+  // three).
   static Vector multiply_low_halves(Vector a, Vector b) {
-    const Vector low = wasm_i64x2_splat(0xFFFF'FFFF);
-    return wasm_i64x2_mul(wasm_v128_and(a, low), wasm_v128_and(b, low));
+    return wasm_u64x2_extmul_low_u32x4(wasm_i32x4_shuffle(a, a, 0, 2, 0, 2),
+                                       wasm_i32x4_shuffle(b, b, 0, 2, 0, 2));
   }
   static Vector subtract64(Vector a, Vector b) { return wasm_i64x2_sub(a, b); }
   template <int Bits>
