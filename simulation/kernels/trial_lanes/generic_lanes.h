@@ -353,3 +353,15 @@ inline void remainders(const LanesPlan& plan, const std::uint32_t* outputs, std:
 
 // Lanes hold trials in order: lane t, trial t.
 inline std::uint32_t trial_of_lane(std::uint32_t lane, bool /*narrow*/) { return lane; }
+
+// The target's entry in lanes_targets.cpp.
+constexpr LanesTarget lanes_target(InstructionTarget target) {
+  return {
+      .target = target,
+      .narrow_trials = NarrowLanes::kTrials,
+      .wide_trials = WideLanes::kTrials,
+      .trial_of_lane = trial_of_lane,
+      .count_trials = count_trials,
+      .remainders = remainders,
+  };
+}

@@ -25,14 +25,7 @@ COINCIDENZE_END_TARGET()
 
 namespace coincidenze {
 
-const LanesTarget kAvx2Lanes = {
-    .target = InstructionTarget::avx2,
-    .narrow_trials = avx2_lanes::NarrowLanes::kTrials,
-    .wide_trials = avx2_lanes::WideLanes::kTrials,
-    .trial_of_lane = avx2_lanes::trial_of_lane,
-    .count_trials = avx2_lanes::count_trials,
-    .remainders = avx2_lanes::remainders,
-};
+const LanesTarget kAvx2Lanes = avx2_lanes::lanes_target(InstructionTarget::avx2);
 
 }  // namespace coincidenze
 

@@ -23,14 +23,7 @@ namespace coincidenze::neon_lanes {
 
 namespace coincidenze {
 
-const LanesTarget kNeonLanes = {
-    .target = InstructionTarget::neon,
-    .narrow_trials = neon_lanes::NarrowLanes::kTrials,
-    .wide_trials = neon_lanes::WideLanes::kTrials,
-    .trial_of_lane = neon_lanes::trial_of_lane,
-    .count_trials = neon_lanes::count_trials,
-    .remainders = neon_lanes::remainders,
-};
+const LanesTarget kNeonLanes = neon_lanes::lanes_target(InstructionTarget::neon);
 
 }  // namespace coincidenze
 

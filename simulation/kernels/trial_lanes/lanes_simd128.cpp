@@ -23,14 +23,7 @@ namespace coincidenze::simd128_lanes {
 
 namespace coincidenze {
 
-const LanesTarget kSimd128Lanes = {
-    .target = InstructionTarget::simd128,
-    .narrow_trials = simd128_lanes::NarrowLanes::kTrials,
-    .wide_trials = simd128_lanes::WideLanes::kTrials,
-    .trial_of_lane = simd128_lanes::trial_of_lane,
-    .count_trials = simd128_lanes::count_trials,
-    .remainders = simd128_lanes::remainders,
-};
+const LanesTarget kSimd128Lanes = simd128_lanes::lanes_target(InstructionTarget::simd128);
 
 }  // namespace coincidenze
 

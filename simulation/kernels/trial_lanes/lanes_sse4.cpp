@@ -25,14 +25,7 @@ COINCIDENZE_END_TARGET()
 
 namespace coincidenze {
 
-const LanesTarget kSse4Lanes = {
-    .target = InstructionTarget::sse4,
-    .narrow_trials = sse4_lanes::NarrowLanes::kTrials,
-    .wide_trials = sse4_lanes::WideLanes::kTrials,
-    .trial_of_lane = sse4_lanes::trial_of_lane,
-    .count_trials = sse4_lanes::count_trials,
-    .remainders = sse4_lanes::remainders,
-};
+const LanesTarget kSse4Lanes = sse4_lanes::lanes_target(InstructionTarget::sse4);
 
 }  // namespace coincidenze
 
