@@ -53,7 +53,7 @@ TEST(TrialLanesTargets, RunsEveryTargetTheProcessorOffers) {
 
 TEST_P(TrialLanesOn, VectorRemainderAgreesWithPlainRemainder) {
   expect_remainders_agree_with_plain_remainder(
-      [this](const TrialPlan& plan) { return TrialLanesKernel(plan, *GetParam()); });
+      [](const TrialPlan& plan) { return TrialLanesKernel(plan, *GetParam()); });
 }
 
 // Up to 128 draws, whatever N and Z.
