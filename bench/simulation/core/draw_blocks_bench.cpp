@@ -13,11 +13,6 @@ namespace {
 
 void BM_DrawBlocks(benchmark::State& state) {
   const auto stepping = static_cast<DrawStepping>(state.range(0));
-  if (stepping == DrawStepping::vectors &&
-      fastest_stepping(processor_features()) != DrawStepping::vectors) {
-    state.SkipWithError("no AVX-512 F and DQ here");
-    return;
-  }
   const TrialPlan plan = make_plan({1, 2147483647, 20'000'000, 5});
   const DrawBlocks blocks(plan, stepping);
   alignas(64) std::array<std::uint32_t, kDrawBlock> block{};
@@ -32,9 +27,15 @@ void BM_DrawBlocks(benchmark::State& state) {
       benchmark::Counter(double(state.iterations()) * kDrawBlock, benchmark::Counter::kIsRate);
   state.SetLabel(stepping == DrawStepping::vectors ? "vectors" : "chains");
 }
-BENCHMARK(BM_DrawBlocks)
-    ->Arg(static_cast<int>(DrawStepping::chains))
-    ->Arg(static_cast<int>(DrawStepping::vectors));
+// The chains everywhere; the vectors where the processor has AVX-512 F and DQ, since the
+// benchmark's run counts a skipped row as a failure.
+void steppings_here(benchmark::internal::Benchmark* benchmark) {
+  benchmark->Arg(static_cast<int>(DrawStepping::chains));
+  if (fastest_stepping(processor_features()) == DrawStepping::vectors) {
+    benchmark->Arg(static_cast<int>(DrawStepping::vectors));
+  }
+}
+BENCHMARK(BM_DrawBlocks)->Apply(steppings_here);
 
 }  // namespace
 }  // namespace coincidenze
