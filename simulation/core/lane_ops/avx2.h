@@ -5,7 +5,6 @@
 struct LaneOps {
   using Vector = __m256i;
   static constexpr int kLanes64 = 4;
-  static constexpr unsigned kBytes = 32;
 
   // A 64-bit multiplier in every lane, split for the 32-bit multiplies below.
   struct Multiplier {

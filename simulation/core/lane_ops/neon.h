@@ -6,7 +6,6 @@
 struct LaneOps {
   using Vector = uint64x2_t;
   static constexpr int kLanes64 = 2;
-  static constexpr unsigned kBytes = 16;
 
   // A 64-bit multiplier, split into the halves that the widening multiplies take.
   struct Multiplier {

@@ -6,7 +6,6 @@
 struct LaneOps {
   using Vector = v128_t;
   static constexpr int kLanes64 = 2;
-  static constexpr unsigned kBytes = 16;
 
   // WebAssembly multiplies 64-bit lanes itself.
   using Multiplier = v128_t;

@@ -5,7 +5,6 @@
 struct LaneOps {
   using Vector = __m128i;
   static constexpr int kLanes64 = 2;
-  static constexpr unsigned kBytes = 16;
 
   // A 64-bit multiplier in every lane, split for the 32-bit multiplies below.
   struct Multiplier {

@@ -65,8 +65,6 @@ TrialLanesKernel::TrialLanesKernel(const TrialPlan& plan, const ProcessorFeature
 TrialLanesKernel::TrialLanesKernel(const TrialPlan& plan, const LanesTarget& target)
     : target_(&target), plan_(make_lanes_plan(plan, target)) {}
 
-InstructionTarget TrialLanesKernel::target() const { return target_->target; }
-
 std::int32_t TrialLanesKernel::count_trials(std::uint64_t state, std::uint64_t trials) const {
   return target_->count_trials(plan_, state, trials);
 }

@@ -86,8 +86,6 @@ class TrialLanesKernel {
   // On a target of lanes_targets().
   TrialLanesKernel(const TrialPlan& plan, const LanesTarget& target);
 
-  InstructionTarget target() const;
-
   // Hits among `trials` consecutive trials, the first starting from `state`.
   std::int32_t count_trials(std::uint64_t state, std::uint64_t trials) const;
 
