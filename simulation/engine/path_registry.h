@@ -24,6 +24,7 @@
 #include "simulation/tallies/direct_tally.h"
 #include "simulation/tallies/hashed_tally.h"
 #include "simulation/tallies/packed_tally.h"
+#include "simulation/tallies/pair_buckets_tally.h"
 #include "simulation/tallies/repeat_tally.h"
 #include "simulation/tallies/seen_bits_tally.h"
 
@@ -61,6 +62,12 @@ inline bool seen_bits_counts(const TrialPlan& plan) {
 // Smaller ranges have the repeat tally, a word per value, which needs no clearing.
 inline bool seen_bits_suits(const TrialPlan& plan) {
   return plan.values > kSmallValueRange && seen_bits_counts(plan);
+}
+
+// Above the seen bits' exact range, a set of the trial's values: the filter above needs a scan of
+// the earlier draws at each false alarm, and the hash tally a slot of 8 bytes and a probe loop.
+inline bool pair_buckets_suits(const TrialPlan& plan) {
+  return pairs(plan) && plan.values > (std::uint32_t{1} << SeenBitsTally::kMostExactBits);
 }
 
 // A 16-bit count per value keeps 2^19 values within 1 MiB, in a core's L2 (Zen 5: 1 MiB,
@@ -117,6 +124,8 @@ inline constexpr std::tuple kRegisteredPaths = [] {
                                                    PackedCountKernel::fits}},
       Registered<TallyWorker<SeenBitsTally>>{
           {seen_bits, "seen_bits", tally, portable, seen_bits_counts, seen_bits_suits}},
+      Registered<TallyWorker<PairBucketsTally>>{
+          {pair_buckets, "pair_buckets", tally, portable, pairs, pair_buckets_suits}},
       Registered<TallyWorker<PackedTally>>{{packed_tally, "packed_tally", tally, portable,
                                             packed_tally_counts, packed_tally_counts}},
       Registered<TallyWorker<DirectTally<std::uint16_t>>>{

@@ -54,6 +54,10 @@ const std::vector<Row> kMatrix = {
     {10'000'000, 11, 6, 3},
     {40'000, 78'000, 511, 3},
     {60'000, 300'000, 381, 3},
+    // Pairs over hundreds of millions of values, K in the thousands: most trials draw all K.
+    {6'000, 100'000'000, 4'000, 2},
+    {3'000, 400'000'000, 8'000, 2},
+    {600, 1'000'000'000, 40'000, 2},
     // K in the millions over a large N: trials that stop early, and trials replayed in passes.
     {3, 2147483647, 5'000'000, 2},
     {2, 2147483647, 8'000'000, 3},

@@ -46,11 +46,11 @@ std::string where(std::uint32_t seed, const RunShape& shape, EnginePath path, un
 void expect_engine_matches_sorting(std::uint32_t seed, const RunShape& shape) {
   const std::int32_t expected = hits_by_sorting(seed, shape);
   const bool settled = settled_hits(shape).has_value();
-  std::vector<EnginePath> paths = {EnginePath::automatic,      EnginePath::hashed_tally,
-                                   EnginePath::replayed,       EnginePath::trial_lanes,
-                                   EnginePath::bit_count,      EnginePath::packed_count,
-                                   EnginePath::seen_bits,      EnginePath::packed_tally,
-                                   EnginePath::prefix_sorting, EnginePath::sorting_loop};
+  std::vector<EnginePath> paths = {
+      EnginePath::automatic,      EnginePath::hashed_tally, EnginePath::replayed,
+      EnginePath::trial_lanes,    EnginePath::bit_count,    EnginePath::packed_count,
+      EnginePath::seen_bits,      EnginePath::packed_tally, EnginePath::pair_buckets,
+      EnginePath::prefix_sorting, EnginePath::sorting_loop};
   if (value_range(shape.n) <= (1U << 20)) {  // a tally indexed by value fits the budget
     paths.push_back(EnginePath::direct_tally);
     paths.push_back(EnginePath::compact_tally);

@@ -72,7 +72,7 @@ TEST(RaceCandidates, DependOnTheProcessor) {
       {{1, 365, 40, 2}, kAvx512Bw, {trial_lanes, repeat_tally}},
       {{1, 365, 128, 2}, kAvx512Bw, {repeat_tally}},  // a pair long before 128 draws: no lanes
       {{1, 1000000, 2000, 2}, kAvx512Bw, {seen_bits}},
-      {{1, 2147483647, 1000, 2}, kAvx512Bw, {seen_bits}},
+      {{1, 2147483647, 1000, 2}, kAvx512Bw, {seen_bits, pair_buckets}},  // a filter or buckets
       {{1, 365, 33, 3}, kAvx512Bw, {trial_lanes, compact_tally}},
       {{1, 2, 40, 30}, kAvx512Bw, {trial_lanes, bit_count, packed_tally, compact_tally}},
   };

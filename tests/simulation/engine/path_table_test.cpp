@@ -58,9 +58,9 @@ TEST(ChoosePaths, GivesEachShapeItsPath) {
       {{1, 2147483647, 1000, 2}, seen_bits, seen_bits},
       {{1, 100000, 100000, 3}, compact_tally, compact_tally},
       {{1, 6, 6, 3}, trial_lanes, packed_count},
-      {{1, 2147483647, 5000000, 2}, hashed_tally, hashed_tally},
+      {{1, 2147483647, 5000000, 2}, pair_buckets, pair_buckets},
       {{1, 2147483647, 8000000, 3}, replayed, replayed},
-      {{1, 1000000000, 20000000, 2}, hashed_tally, hashed_tally},
+      {{1, 1000000000, 20000000, 2}, pair_buckets, pair_buckets},
       {{1, 2147483647, 20000000, 5}, replayed, replayed},
       // The trial lanes: up to 128 draws, beyond 32 only while a tally would draw at least a
       // quarter of K (a pair among 365 values takes about 23.9 draws, a triple about 82.9).
@@ -91,10 +91,13 @@ TEST(ChoosePaths, GivesEachShapeItsPath) {
       {{1, 65536, 70000, 32768}, direct_tally, direct_tally},
       {{1, 78000, 511, 3}, compact_tally, compact_tally},
       {{1, 65536, 700, 2}, repeat_tally, repeat_tally},
-      // Seen bits above 2^16 values: exact up to 2^21, filtered for at most 4096 draws.
+      // Seen bits above 2^16 values: exact up to 2^21, filtered for at most 4096 draws; above
+      // 2^21 values, the buckets of the trial's values where there is no filter.
       {{1, 65537, 700, 2}, seen_bits, seen_bits},
+      {{1, 2097152, 5000, 2}, seen_bits, seen_bits},
+      {{1, 2097153, 5000, 2}, pair_buckets, pair_buckets},
       {{1, 4194304, 4096, 2}, seen_bits, seen_bits},
-      {{1, 4194304, 4097, 2}, hashed_tally, hashed_tally},
+      {{1, 4194304, 4097, 2}, pair_buckets, pair_buckets},
   };
   for (const Case& c : cases) {
     const TrialPlan plan = make_plan(c.shape);
@@ -124,7 +127,7 @@ TEST(ChoosePaths, PutsAForcedPathFirstOnlyWhereItCountsAndAlwaysOffersPrefixSort
       {{1, 365, 23, 3}, repeat_tally, kPortable, compact_tally},       // pairs only
       {{1, 365, 200, 2}, trial_lanes, kAvx512Bw, repeat_tally},        // too many draws
       {{1, 365, 30, 2}, bit_count, kPortable, repeat_tally},           // more than two values
-      {{1, 2147483647, 5000, 2}, seen_bits, kPortable, hashed_tally},  // too many for a filter
+      {{1, 2147483647, 5000, 2}, seen_bits, kPortable, pair_buckets},  // too many for a filter
       {{1, 2, 10, 3}, packed_count, kPortable, packed_count},          // ahead of bit_count
   };
   for (const Case& c : cases) {
@@ -154,8 +157,8 @@ TEST(ChoosePaths, GivesALoneThreadTheStampsWhereItsRunWarmsThem) {
       {{8000, 1000000, 2000, 2}, {2, 8000}, seen_bits, {seen_bits}},
       {{100, 1000000, 2000, 2}, {1, 100}, seen_bits, {seen_bits}},  // too few draws to warm
       {{8000, 2097152, 4400, 2}, {1, 8000}, repeat_tally, {repeat_tally}},
-      {{8000, 2097153, 4096, 2}, {1, 8000}, seen_bits, {seen_bits}},  // 8 MiB of stamps at most
-      {{8000, 1000000, 2000, 3}, {1, 8000}, hashed_tally, {hashed_tally}},     // pairs only
+      {{8000, 2097153, 4096, 2}, {1, 8000}, seen_bits, {seen_bits, pair_buckets}},  // 8 MiB at most
+      {{8000, 1000000, 2000, 3}, {1, 8000}, hashed_tally, {hashed_tally}},          // pairs only
       {{8000, 65536, 700, 2}, {1, 8000}, repeat_tally, {repeat_tally}},        // as for several
       {{10000000, 100000, 20, 2}, {1, 10000000}, trial_lanes, {trial_lanes}},  // a kernel first
   };

@@ -1,0 +1,149 @@
+// The tally for Z = 2 over a value range too large to index: the trial's values in hashed
+// buckets of seven. A change here must keep add() exact: true exactly at a value's second
+// draw in the trial, or when the table could not grow (full()).
+#pragma once
+
+#include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "simulation/arithmetic/bit_cast.h"
+#include "simulation/core/engine_resources.h"
+
+namespace coincidenze {
+
+// For z = 2 over many values, with trials of thousands of draws: a set of the values drawn so
+// far, exact, with no false alarm to confirm. A value's home is a bucket of eight 32-bit words
+// (32 bytes, half a cache line) picked by a multiplicative hash: seven slots and a fill word
+// that counts the values in them. The value is compared with all eight words at once, as two
+// vectors of four, and the only branches are the rare ones (a repeat, a full bucket). A full
+// bucket passes on to the next: a value is then in the first bucket from its home that was not
+// full when it came, and, since nothing leaves a bucket during a trial, a search from home that
+// meets a bucket with room without finding the value shows that it is new.
+//
+// The table holds at most half as many values as words, 4 a bucket on average, so that few
+// buckets fill up (about 5% would hold more than 7, were the values spread at random), and
+// doubles when a trial needs more, up to room for min(values, draws) of them. The next trial
+// clears it whole: a few bytes a draw, written in a stream, against a load and a store a draw.
+class PairBucketsTally {
+ public:
+  static constexpr std::size_t kBucketSlots = 8;                    // 7 values and the fill word
+  static constexpr std::size_t kFirstSlots = std::size_t{1} << 12;  // 16 KiB
+
+  PairBucketsTally(EngineResources& resources, std::uint32_t values, std::uint32_t draws,
+                   std::uint32_t /*z*/)
+      : resources_(&resources), most_slots_(slots_for(std::min(values, draws))) {
+    use_slots(BudgetedArray<std::uint32_t>(resources, std::min(kFirstSlots, most_slots_)));
+  }
+
+  bool made() const { return static_cast<bool>(slots_); }
+  // True once an add stopped the trial because the table could not grow: the trial's answer is
+  // then unknown, and the caller must find it another way.
+  bool full() const { return full_; }
+
+  // True when value was already drawn in this trial, or when the table is full (see full()).
+  bool add(std::uint32_t value) { return add_all(&value, 1); }
+
+  // The same for values[0 .. count-1] in order, true at the first repeat.
+  bool add_all(const std::uint32_t* values, std::uint32_t count) {
+    for (std::uint32_t index = 0; index < count; ++index) {
+      if (held_ == slots_.size() / 2 && !grow()) {
+        full_ = true;
+        return true;
+      }
+      if (!insert(values[index])) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  void next_trial() {
+    if (held_ != 0) {
+      std::fill_n(slots_.data(), slots_.size(), std::uint32_t{0});
+    }
+    held_ = 0;
+    full_ = false;
+  }
+
+ private:
+  // Half a bucket, four words at once (one vector on every processor we run on), and the same
+  // bytes as two 64-bit words.
+  using HalfBucket = std::uint32_t __attribute__((vector_size(16)));
+  using TwoWords = std::uint64_t __attribute__((vector_size(16)));
+  // A slot holds value + 1, so that a cleared slot (0) holds no key; keys run from 1 to 2^31.
+  // Word 7 of a bucket is its fill word: 2^31 plus its count of values, 1 to 7, once it has
+  // any, and 0 before. It never equals a key either.
+  static constexpr std::size_t kFillWord = 7;
+  static constexpr std::uint32_t kFillMark = std::uint32_t{1} << 31;
+  static constexpr std::uint32_t kFillMask = 7;
+
+  // Room for `distinct` values at most half full, in whole buckets.
+  static std::size_t slots_for(std::uint32_t distinct) {
+    return std::bit_ceil(std::max<std::size_t>(2 * std::size_t{distinct}, kFirstSlots));
+  }
+
+  void use_slots(BudgetedArray<std::uint32_t> slots) {
+    slots_ = std::move(slots);
+    const std::size_t buckets = std::max<std::size_t>(slots_.size() / kBucketSlots, 2);
+    shift_ = 64 - std::countr_zero(buckets);
+  }
+
+  // Puts the value in the table; false when it was there already.
+  bool insert(std::uint32_t value) {
+    const std::uint32_t key = value + 1;
+    const std::size_t last_bucket = slots_.size() / kBucketSlots - 1;
+    // Fibonacci hashing: the top bits of value * 2^64 / golden ratio.
+    std::size_t bucket = static_cast<std::size_t>((value * 0x9E37'79B9'7F4A'7C15) >> shift_);
+    for (;;) {
+      std::uint32_t* const slots = slots_.data() + bucket * kBucketSlots;
+      HalfBucket low;
+      HalfBucket high;
+      std::memcpy(&low, slots, sizeof low);
+      std::memcpy(&high, slots + kBucketSlots / 2, sizeof high);
+      const auto equal = bit_cast<TwoWords>((low == key) | (high == key));
+      if ((equal[0] | equal[1]) != 0) {
+        return false;
+      }
+      const std::uint32_t filled = slots[kFillWord] & kFillMask;
+      if (filled < kFillWord) {
+        slots[filled] = key;
+        slots[kFillWord] = kFillMark | (filled + 1);
+        ++held_;
+        return true;
+      }
+      bucket = bucket == last_bucket ? 0 : bucket + 1;
+    }
+  }
+
+  // Doubles the table, keeping this trial's values; false when it may not or cannot.
+  bool grow() {
+    if (slots_.size() >= most_slots_) {
+      return false;
+    }
+    BudgetedArray<std::uint32_t> bigger(*resources_, 2 * slots_.size());
+    if (!bigger) {
+      return false;
+    }
+    const BudgetedArray<std::uint32_t> old = std::move(slots_);
+    use_slots(std::move(bigger));
+    held_ = 0;
+    for (std::size_t slot = 0; slot < old.size(); ++slot) {
+      if (slot % kBucketSlots != kFillWord && old[slot] != 0) {
+        insert(old[slot] - 1);
+      }
+    }
+    return true;
+  }
+
+  EngineResources* resources_;
+  BudgetedArray<std::uint32_t> slots_;
+  std::size_t most_slots_;
+  int shift_ = 64;
+  std::size_t held_ = 0;  // values in the table: this trial's distinct draws
+  bool full_ = false;
+};
+
+}  // namespace coincidenze
