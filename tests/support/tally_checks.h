@@ -1,5 +1,6 @@
 // Checks every tally's test file shares: random trials against a plain count of their values,
-// the shapes whose counters wrap, and the base of 32-bit counters for a huge z.
+// the shapes whose counters wrap, the base of 32-bit counters for a huge z, and a growing tally
+// that its budget stops.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -66,6 +67,22 @@ void expect_no_hit_while_the_base_for_a_huge_z_wraps(Counts& tally) {
     }
     tally.next_trial();
   }
+}
+
+// Adds the distinct values 0, 1, 2, ... to a growing tally that its budget stops: the first
+// `placed` go in, the next stops the trial as full, and the next trial starts empty and not full.
+template <Tally Counts>
+void expect_full_after(Counts& tally, std::uint32_t placed) {
+  ASSERT_TRUE(tally.made());
+  std::uint32_t value = 0;
+  while (!tally.add(value)) {
+    ++value;
+  }
+  EXPECT_EQ(value, placed);
+  EXPECT_TRUE(tally.full());
+  tally.next_trial();
+  EXPECT_FALSE(tally.full());
+  EXPECT_FALSE(tally.add(0));
 }
 
 }  // namespace coincidenze

@@ -38,16 +38,7 @@ TEST(HashedTally, GrowsWithTheTrialAndReportsFullWhenItMayNot) {
   // the new 1024 at once), which hold 32 distinct values: the 33rd cannot be placed.
   EngineResources tight{MemoryBudget(1 << 10), &grant_everything};
   HashedTally<> capped(tight, 1 << 30, 5000, 2, 8);
-  ASSERT_TRUE(capped.made());
-  std::uint32_t value = 0;
-  while (!capped.add(value)) {
-    ++value;
-  }
-  EXPECT_EQ(value, 32U);
-  EXPECT_TRUE(capped.full());
-  capped.next_trial();
-  EXPECT_FALSE(capped.full());
-  EXPECT_FALSE(capped.add(0));  // the new trial starts empty
+  expect_full_after(capped, 32);
 }
 
 }  // namespace

@@ -91,16 +91,7 @@ TEST(PairBucketsTally, GrowsWithTheTrialAndReportsFullWhenItMayNot) {
   // 2048 distinct values fill it to half, and the next cannot be placed.
   EngineResources tight{MemoryBudget(24 << 10), &grant_everything};
   PairBucketsTally capped(tight, 1U << 30, 5000, 2);
-  ASSERT_TRUE(capped.made());
-  std::uint32_t value = 0;
-  while (!capped.add(value)) {
-    ++value;
-  }
-  EXPECT_EQ(value, 2048U);
-  EXPECT_TRUE(capped.full());
-  capped.next_trial();
-  EXPECT_FALSE(capped.full());
-  EXPECT_FALSE(capped.add(0));  // the new trial starts empty
+  expect_full_after(capped, 2048);
 }
 
 }  // namespace
