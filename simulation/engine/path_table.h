@@ -40,7 +40,7 @@ enum class EnginePath {
   bit_count,       // N = 2: a draw is one bit of the state
   packed_count,    // N <= 16, small Z and K: a trial's counts in 4-bit fields of one word
   seen_bits,       // Z = 2 over many values: a bit per value seen (SeenBitsTally)
-  pair_buckets,    // Z = 2 over more values: the trial's values in hashed buckets of eight
+  pair_buckets,    // Z = 2 over more values: the trial's values in hashed buckets of seven
   packed_tally,    // up to 8 values: a trial's counts in fields of one word (PackedTally)
   compact_tally,   // a 16-bit count per value, up to 2^19 values (1 MiB) and Z < 2^15
   repeat_tally,    // Z = 2: the trial each value was last seen in, indexed by value
