@@ -23,6 +23,7 @@
 #include "simulation/tallies/count_base.h"
 #include "simulation/tallies/direct_tally.h"
 #include "simulation/tallies/hashed_tally.h"
+#include "simulation/tallies/narrow_tally.h"
 #include "simulation/tallies/packed_tally.h"
 #include "simulation/tallies/pair_buckets_tally.h"
 #include "simulation/tallies/repeat_tally.h"
@@ -78,6 +79,22 @@ inline bool compact_counts(const TrialPlan& plan) {
 }
 inline bool compact_suits(const TrialPlan& plan) { return not_pairs(plan) && compact_counts(plan); }
 
+// Above the compact tally's range, counts of 2, 4 or 8 bits a value, while each thread's table
+// stays in a share of the L3 and the clearing of it after each trial, a stream of stores, stays
+// small beside the trial's draws. Zen 1 (8 MiB of L3 shared by a core complex), two threads,
+// whole runs: at 3.4 million values and Z = 4 (840 KiB) 4 times as fast as the hash tally; at
+// 2^23 values (2 MiB), K = 300,000, Z = 4, 1.5 times as fast as the replay and 3.5 times the hash
+// tally; at 12.1 million values and Z = 3 (3 MiB) 1.46 times as slow as the replay.
+inline constexpr std::size_t kMostNarrowBytes = std::size_t{2} << 20;
+inline constexpr double kMostNarrowBytesPerDraw = 64;
+inline bool narrow_suits(const TrialPlan& plan) {
+  const double bytes = 8.0 * double(NarrowTally::words_for(plan.values, plan.z));
+  return not_pairs(plan) && NarrowTally::serves(plan.z) && plan.values > kMostCompactValues &&
+         bytes <= double(kMostNarrowBytes) &&
+         bytes <= kMostNarrowBytesPerDraw * expected_tally_draws(plan);
+}
+inline bool narrow_counts(const TrialPlan& plan) { return NarrowTally::serves(plan.z); }
+
 // A stamp per value, while the stamps stay near a core's L2. Beyond, the seen bits win once
 // several threads count, each with a table of its own (a thread alone: lone_stamps_suit in
 // path_table.cpp).
@@ -130,6 +147,8 @@ inline constexpr std::tuple kRegisteredPaths = [] {
                                             packed_tally_counts, packed_tally_counts}},
       Registered<TallyWorker<DirectTally<std::uint16_t>>>{
           {compact_tally, "compact_tally", tally, portable, compact_counts, compact_suits}},
+      Registered<TallyWorker<NarrowTally>>{
+          {narrow_tally, "narrow_tally", tally, portable, narrow_counts, narrow_suits}},
       Registered<TallyWorker<RepeatTally<>>>{
           {repeat_tally, "repeat_tally", tally, portable, pairs, repeat_suits}},
       Registered<TallyWorker<DirectTally<>>>{

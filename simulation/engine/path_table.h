@@ -43,6 +43,7 @@ enum class EnginePath {
   pair_buckets,    // Z = 2 over more values: the trial's values in hashed buckets of seven
   packed_tally,    // up to 8 values: a trial's counts in fields of one word (PackedTally)
   compact_tally,   // a 16-bit count per value, up to 2^19 values (1 MiB) and Z < 2^15
+  narrow_tally,    // 2 to 256 per value in 2, 4 or 8 bits: millions of values in a few MiB
   repeat_tally,    // Z = 2: the trial each value was last seen in, indexed by value
   direct_tally,    // a count per value, indexed by value
   hashed_tally,    // counts in a hash table that grows with the trial's distinct values

@@ -65,6 +65,8 @@ const std::vector<Row> kMatrix = {
     {1, 2147483647, 20'000'000, 5},
     // Few values and a large Z: long trials that count a handful of values.
     {80'000, 3, 807, 281},
+    // Z = 4 over millions of values, K in the hundreds of thousands: most trials hit late.
+    {30, -3'358'442, 197'189, 4},
 };
 
 constexpr std::uint32_t kSeed = 12345;

@@ -54,6 +54,7 @@ void expect_engine_matches_sorting(std::uint32_t seed, const RunShape& shape) {
   if (value_range(shape.n) <= (1U << 20)) {  // a tally indexed by value fits the budget
     paths.push_back(EnginePath::direct_tally);
     paths.push_back(EnginePath::compact_tally);
+    paths.push_back(EnginePath::narrow_tally);
     if (shape.z == 2) {
       paths.push_back(EnginePath::repeat_tally);
     }

@@ -82,11 +82,17 @@ TEST(ChoosePaths, GivesEachShapeItsPath) {
       {{1, 8, 600, 128}, packed_tally, packed_tally},
       {{1, 8, 600, 129}, compact_tally, compact_tally},
       {{1, 9, 600, 99}, compact_tally, compact_tally},
-      // A 16-bit count per value up to 2^19 values and Z < 2^15; above, a 32-bit count up to
-      // 2^16 values or while |N| is at most 2K, else a hash table.
+      // A 16-bit count per value up to 2^19 values and Z < 2^15; above, counts of 2 to 8 bits
+      // for Z <= 256 while their table is at most 2 MiB and 64 bytes a draw, else a 32-bit
+      // count up to 2^16 values or while |N| is at most 2K, else a hash table.
       {{1, 524288, 700, 3}, compact_tally, compact_tally},
       {{1, 524289, 700, 3}, hashed_tally, hashed_tally},
-      {{1, 1048576, 600000, 3}, direct_tally, direct_tally},
+      {{1, 1048576, 600000, 3}, narrow_tally, narrow_tally},
+      {{1, 1048576, 600000, 257}, direct_tally, direct_tally},
+      {{1, -3358442, 197189, 4}, narrow_tally, narrow_tally},
+      {{1, 8388608, 1000000, 4}, narrow_tally, narrow_tally},
+      {{1, 8388609, 1000000, 4}, replayed, replayed},
+      {{1, 8388608, 20000, 4}, hashed_tally, hashed_tally},
       {{1, 65536, 70000, 32767}, compact_tally, compact_tally},
       {{1, 65536, 70000, 32768}, direct_tally, direct_tally},
       {{1, 78000, 511, 3}, compact_tally, compact_tally},
