@@ -106,8 +106,11 @@ inline bool direct_suits(const TrialPlan& plan) {
 }
 
 // Trials expected to draw more than this many values are replayed: a hash table for that many
-// distinct values outgrows the caches, and each draw would then wait on memory.
-inline constexpr double kLongTrialDraws = double(1 << 18);
+// distinct values (at most half full, 8 bytes a slot) outgrows 1 MiB, and each draw would then
+// wait on memory. Zen 1, two threads, whole runs at N = 2^31-1, Z = 3, replayed against hashed:
+// 1.29 times the time at K = 8,000, 1.18 at 20,000, about 1.2 at 40,000, 0.82 at 60,000, 0.59
+// at 70,000 and 0.33 at 250,000.
+inline constexpr double kLongTrialDraws = 3 << 14;
 inline bool hashed_suits(const TrialPlan& plan) {
   return std::min<double>(plan.k, expected_draws_to_hit(plan.values, plan.z)) <= kLongTrialDraws;
 }

@@ -93,6 +93,10 @@ TEST(ChoosePaths, GivesEachShapeItsPath) {
       {{1, 8388608, 1000000, 4}, narrow_tally, narrow_tally},
       {{1, 8388609, 1000000, 4}, replayed, replayed},
       {{1, 8388608, 20000, 4}, hashed_tally, hashed_tally},
+      // The hash table while it stays within 1 MiB: up to 49,152 draws, else the replay.
+      {{1, 2147483647, 49152, 3}, hashed_tally, hashed_tally},
+      {{1, 2147483647, 49153, 3}, replayed, replayed},
+      {{1, 12111072, 131972, 3}, replayed, replayed},
       {{1, 65536, 70000, 32767}, compact_tally, compact_tally},
       {{1, 65536, 70000, 32768}, direct_tally, direct_tally},
       {{1, 78000, 511, 3}, compact_tally, compact_tally},
