@@ -2,6 +2,12 @@
 
 #include "simulation/core/vector_target.h"
 
+#if defined(__aarch64__) && defined(__linux__)
+#include <asm/hwcap.h>
+#include <sys/auxv.h>
+#include <sys/prctl.h>
+#endif
+
 namespace coincidenze {
 namespace {
 
@@ -23,6 +29,16 @@ ProcessorFeatures ask_processor() {
   }
 #elif defined(__aarch64__)
   features.neon = true;
+#if defined(__linux__)
+  // Linux reports SVE among the hardware capabilities, and gives each thread its vector length
+  // (in bytes, with flags above).
+  if ((getauxval(AT_HWCAP) & HWCAP_SVE) != 0) {
+    const int length = prctl(PR_SVE_GET_VL);
+    if (length > 0) {
+      features.sve_bits = 8 * static_cast<unsigned>(length & PR_SVE_VL_LEN_MASK);
+    }
+  }
+#endif
 #elif defined(__wasm_simd128__)
   features.simd128 = true;
 #endif

@@ -20,6 +20,9 @@ struct ProcessorFeatures {
   bool avx512_bw = false;
   // aarch64: Advanced SIMD, which every aarch64 processor has.
   bool neon = false;
+  // aarch64: the length in bits of the Scalable Vector Extension's vectors, as the system set it
+  // for this program; 0 without SVE.
+  unsigned sve_bits = 0;
   // WebAssembly: 128-bit SIMD, which the page's build requires of the browser.
   bool simd128 = false;
   ProcessorVendor vendor = ProcessorVendor::other;

@@ -56,6 +56,19 @@ inline std::optional<bool> processor_reports(InstructionTarget target) {
       return has_all("flags", {"sse4_1", "sse4_2", "popcnt", "avx2"});
     case InstructionTarget::avx512:
       return has_all("flags", {"avx2", "avx512f", "avx512dq", "avx512bw"});
+    case InstructionTarget::sve256: {
+      const std::optional<bool> sve = has_all("Features", {"sve"});
+      if (!sve || !*sve) {
+        return sve;
+      }
+      // The length, in bytes, that the system gives a new program's vectors.
+      std::ifstream length_file("/proc/sys/abi/sve_default_vector_length");
+      int bytes = 0;
+      if (!(length_file >> bytes)) {
+        return std::nullopt;
+      }
+      return bytes == 32;
+    }
     case InstructionTarget::neon:
       return has_all("Features", {"asimd"});
     case InstructionTarget::simd128:

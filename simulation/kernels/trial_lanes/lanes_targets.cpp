@@ -10,6 +10,9 @@ std::span<const LanesTarget* const> lanes_targets() {
     &kAvx512Lanes,
     &kAvx2Lanes,
     &kSse4Lanes,
+#elif defined(__aarch64__) && defined(__GNUC__) && !defined(__clang__)
+    &kSve256Lanes,
+    &kNeonLanes,
 #elif defined(__aarch64__)
     &kNeonLanes,
 #elif defined(__wasm_simd128__)
