@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "simulation/core/engine_resources.h"
 
@@ -19,8 +20,9 @@ namespace coincidenze {
 // draw wait on memory.
 //
 // The fields are too narrow for a base that moves on from one trial to the next (count_base.h),
-// so each trial that added anything clears the table: a stream of stores, which the engine's
-// choice of path keeps small beside the trial's draws.
+// so each trial clears what it counted: the words it touched, listed as it goes (one store a
+// draw, in order), or the whole table, a stream of stores, once the list passes a quarter of
+// its words. A short trial over a huge range then costs a few words, not the table.
 class NarrowTally {
  public:
   static constexpr std::uint32_t kMostZ = 256;  // an 8-bit field holds counts up to 255
@@ -36,13 +38,15 @@ class NarrowTally {
     return (std::size_t{values} + fields_per_word - 1) / fields_per_word;
   }
 
-  NarrowTally(EngineResources& resources, std::uint32_t values, std::uint32_t /*draws*/,
+  NarrowTally(EngineResources& resources, std::uint32_t values, std::uint32_t draws,
               std::uint32_t z)
       : log_bits_(static_cast<unsigned>(std::countr_zero(field_bits(z)))),
         last_count_(z - 1),
-        words_(resources, words_for(values, z)) {}
+        words_(resources, words_for(values, z)),
+        most_listed_(std::min<std::size_t>(draws, words_.size() / 4)),
+        touched_(resources, most_listed_ + 2, Initial::unset) {}
 
-  bool made() const { return static_cast<bool>(words_); }
+  bool made() const { return words_ && touched_; }
   static constexpr bool full() { return false; }
 
   // Adds one occurrence of value; true when its count in this trial reaches z.
@@ -58,31 +62,57 @@ class NarrowTally {
     const std::uint32_t field_in_word = (std::uint32_t{1} << log_fields) - 1;
     const std::uint64_t field_mask = (std::uint64_t{1} << (1U << log_bits)) - 1;
     const std::uint64_t last_count = last_count_;
-    touched_ = touched_ || count != 0;
-    for (std::uint32_t index = 0; index < count; ++index) {
-      const std::uint32_t value = values[index];
-      std::uint64_t& word = words[value >> log_fields];
-      const unsigned shift = (value & field_in_word) << log_bits;
-      if (((word >> shift) & field_mask) == last_count) {
-        return true;
+    std::uint32_t* const touched = touched_.data();
+    const std::size_t most_listed = most_listed_;
+    std::size_t listed = listed_;
+    bool reached = false;
+    const auto add_each = [&](auto listing) {
+      for (std::uint32_t index = 0; index < count; ++index) {
+        const std::uint32_t value = values[index];
+        const std::uint32_t at = value >> log_fields;
+        const unsigned shift = (value & field_in_word) << log_bits;
+        if (((words[at] >> shift) & field_mask) == last_count) {
+          reached = true;
+          break;
+        }
+        words[at] += std::uint64_t{1} << shift;
+        if constexpr (decltype(listing)::value) {
+          // Past most_listed + 1 entries the list stops growing, and its last entry is
+          // overwritten: more than most_listed says the table is to be cleared whole.
+          touched[listed] = at;
+          listed += listed <= most_listed ? 1 : 0;
+        }
       }
-      word += std::uint64_t{1} << shift;
+    };
+    // Once the list is full the table will be cleared whole: the rest of the trial lists nothing.
+    if (listed <= most_listed) {
+      add_each(std::true_type{});
+    } else {
+      add_each(std::false_type{});
     }
-    return false;
+    listed_ = listed;
+    return reached;
   }
 
   void next_trial() {
-    if (touched_) {
+    // Every count belongs to an add of this trial: clearing their words clears them all.
+    if (listed_ > most_listed_) {
       std::fill_n(words_.data(), words_.size(), std::uint64_t{0});
-      touched_ = false;
+    } else {
+      for (std::size_t index = 0; index < listed_; ++index) {
+        words_[touched_[index]] = 0;
+      }
     }
+    listed_ = 0;
   }
 
  private:
   unsigned log_bits_;         // a field is 2^log_bits_ bits
   std::uint64_t last_count_;  // z - 1: a draw that finds it completes z
   BudgetedArray<std::uint64_t> words_;
-  bool touched_ = false;  // this trial added a value
+  std::size_t most_listed_;               // words listed before the whole table is cleared
+  BudgetedArray<std::uint32_t> touched_;  // the words this trial's adds touched, in order
+  std::size_t listed_ = 0;
 };
 
 }  // namespace coincidenze

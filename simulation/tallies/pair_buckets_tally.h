@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -26,7 +27,9 @@ namespace coincidenze {
 // The table holds at most half as many values as words, 4 a bucket on average, so that few
 // buckets fill up (about 5% would hold more than 7, were the values spread at random), and
 // doubles when a trial needs more, up to room for min(values, draws) of them. The next trial
-// clears it whole: a few bytes a draw, written in a stream, against a load and a store a draw.
+// clears the buckets this one filled, listed as they fill, or, once the list passes a quarter
+// of the first table's buckets or the table has grown, the table whole: a few bytes a draw,
+// written in a stream. A trial of three draws clears three buckets, not 16 KiB.
 class PairBucketsTally {
  public:
   static constexpr std::size_t kBucketSlots = 8;                    // 7 values and the fill word
@@ -61,9 +64,14 @@ class PairBucketsTally {
   }
 
   void next_trial() {
-    if (held_ != 0) {
+    if (listed_ <= kMostListed) {
+      for (std::size_t index = 0; index < listed_; ++index) {
+        std::fill_n(slots_.data() + filled_[index] * kBucketSlots, kBucketSlots, std::uint32_t{0});
+      }
+    } else {
       std::fill_n(slots_.data(), slots_.size(), std::uint32_t{0});
     }
+    listed_ = 0;
     held_ = 0;
     full_ = false;
   }
@@ -79,6 +87,8 @@ class PairBucketsTally {
   static constexpr std::size_t kFillWord = 7;
   static constexpr std::uint32_t kFillMark = std::uint32_t{1} << 31;
   static constexpr std::uint32_t kFillMask = 7;
+  // Buckets listed for clearing, a quarter of the first table's.
+  static constexpr std::size_t kMostListed = kFirstSlots / kBucketSlots / 4;
 
   // Room for `distinct` values at most half full, in whole buckets.
   static std::size_t slots_for(std::uint32_t distinct) {
@@ -112,6 +122,10 @@ class PairBucketsTally {
         slots[filled] = key;
         slots[kFillWord] = kFillMark | (filled + 1);
         ++held_;
+        // Past kMostListed + 1 entries the list stops growing, and its last entry is
+        // overwritten: more than kMostListed says the table is to be cleared whole.
+        filled_[listed_] = bucket;
+        listed_ += listed_ <= kMostListed ? 1 : 0;
         return true;
       }
       bucket = bucket == last_bucket ? 0 : bucket + 1;
@@ -135,6 +149,7 @@ class PairBucketsTally {
         insert(old[slot] - 1);
       }
     }
+    listed_ = kMostListed + 1;  // the list names buckets of the old table
     return true;
   }
 
@@ -143,6 +158,8 @@ class PairBucketsTally {
   std::size_t most_slots_;
   int shift_ = 64;
   std::size_t held_ = 0;  // values in the table: this trial's distinct draws
+  std::array<std::size_t, kMostListed + 2> filled_{};  // buckets this trial filled, in order
+  std::size_t listed_ = 0;
   bool full_ = false;
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,17 @@ TEST(NarrowTally, CountsEachTrialLikeAMapAtEveryFieldWidth) {
     NarrowTally narrow(resources, c.values, 40, c.z);
     ASSERT_TRUE(narrow.made());
     expect_counts_like_a_map(narrow, c.z, 2000, below(c.values));
+  }
+}
+
+// Short trials over a large table clear only the words they touched: 50 values spread over
+// 49,850, so that values repeat from trial to trial and any count left over would show.
+TEST(NarrowTally, ClearsWhatEachShortTrialTouchedOfALargeTable) {
+  const PickValue spread = [](std::mt19937& numbers) { return numbers() % 50 * 997; };
+  for (const std::uint32_t z : {2U, 3U, 5U, 17U}) {
+    EngineResources resources = unlimited();
+    NarrowTally narrow(resources, 50 * 997, 40, z);
+    expect_counts_like_a_map(narrow, z, 2000, spread);
   }
 }
 
