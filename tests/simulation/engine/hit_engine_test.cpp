@@ -60,7 +60,16 @@ void expect_engine_matches_sorting(std::uint32_t seed, const RunShape& shape) {
     }
   }
   for (const EnginePath path : paths) {
+    // A forced path that does not count the shape hands it to the others, as the automatic
+    // choice does: one thread checks that hand-over, the automatic runs check the threads. The
+    // paths that count on one thread alone run once, offered three.
+    const bool hands_over = path != EnginePath::automatic && !settled &&
+                            !forced_path_counts(path, shape, processor_features());
+    const bool single = path == EnginePath::prefix_sorting || path == EnginePath::sorting_loop;
     for (const unsigned threads : {1U, 2U, 3U}) {
+      if ((hands_over && threads > 1) || (single && !hands_over && threads < 3)) {
+        continue;
+      }
       const HitCount count =
           engine_count(seed, shape, {.threads = threads, .draws_per_thread = 1, .path = path});
       const std::string at = where(seed, shape, path, threads);
@@ -70,7 +79,6 @@ void expect_engine_matches_sorting(std::uint32_t seed, const RunShape& shape) {
           EXPECT_EQ(count.path == path, forced_path_counts(path, shape, processor_features()))
               << at << " counted by " << path_name(count.path);
         }
-        const bool single = path == EnginePath::prefix_sorting || path == EnginePath::sorting_loop;
         EXPECT_EQ(count.threads, single ? 1U : std::min<unsigned>(threads, shape.trials)) << at;
         EXPECT_EQ(count.spilled, 0) << at;
       }
@@ -151,6 +159,11 @@ TEST(CountHits, KernelsMatchTheSortingLoopAtTheirEdges) {
                                       EnginePath::bit_count, EnginePath::packed_count}) {
           for (const TestedProcessor& processor :
                path == EnginePath::trial_lanes ? every_target : widest_and_none) {
+            // A forced path that does not count the shape would repeat the automatic run.
+            if (path != EnginePath::automatic && !settled_hits(shape) &&
+                !forced_path_counts(path, shape, processor.features)) {
+              continue;
+            }
             for (const unsigned threads : {1U, 3U}) {
               const HitCount count = engine_count(seed, shape,
                                                   {.threads = threads,
@@ -160,8 +173,7 @@ TEST(CountHits, KernelsMatchTheSortingLoopAtTheirEdges) {
               const std::string at = where(seed, shape, path, threads) + " " + processor.name;
               ASSERT_EQ(count.hits, expected) << at;
               if (path != EnginePath::automatic && !settled_hits(shape)) {
-                ASSERT_EQ(count.path == path, forced_path_counts(path, shape, processor.features))
-                    << at << " counted by " << path_name(count.path);
+                ASSERT_EQ(count.path, path) << at;
               }
             }
           }
