@@ -10,6 +10,7 @@
 #include <type_traits>
 
 #include "simulation/core/engine_resources.h"
+#include "simulation/tallies/touched_list.h"
 
 namespace coincidenze {
 
@@ -43,8 +44,8 @@ class NarrowTally {
       : log_bits_(static_cast<unsigned>(std::countr_zero(field_bits(z)))),
         last_count_(z - 1),
         words_(resources, words_for(values, z)),
-        most_listed_(std::min<std::size_t>(draws, words_.size() / 4)),
-        touched_(resources, most_listed_ + 2, Initial::unset) {}
+        list_{.most = std::min<std::size_t>(draws, words_.size() / 4)},
+        touched_(resources, list_.most + 2, Initial::unset) {}
 
   bool made() const { return words_ && touched_; }
   static constexpr bool full() { return false; }
@@ -63,8 +64,7 @@ class NarrowTally {
     const std::uint64_t field_mask = (std::uint64_t{1} << (1U << log_bits)) - 1;
     const std::uint64_t last_count = last_count_;
     std::uint32_t* const touched = touched_.data();
-    const std::size_t most_listed = most_listed_;
-    std::size_t listed = listed_;
+    TouchedList list = list_;
     bool reached = false;
     const auto add_each = [&](auto listing) {
       for (std::uint32_t index = 0; index < count; ++index) {
@@ -77,42 +77,32 @@ class NarrowTally {
         }
         words[at] += std::uint64_t{1} << shift;
         if constexpr (decltype(listing)::value) {
-          // Past most_listed + 1 entries the list stops growing, and its last entry is
-          // overwritten: more than most_listed says the table is to be cleared whole.
-          touched[listed] = at;
-          listed += listed <= most_listed ? 1 : 0;
+          list.note(touched, at);
         }
       }
     };
     // Once the list is full the table will be cleared whole: the rest of the trial lists nothing.
-    if (listed <= most_listed) {
+    if (!list.overflowed()) {
       add_each(std::true_type{});
     } else {
       add_each(std::false_type{});
     }
-    listed_ = listed;
+    list_ = list;
     return reached;
   }
 
   void next_trial() {
     // Every count belongs to an add of this trial: clearing their words clears them all.
-    if (listed_ > most_listed_) {
-      std::fill_n(words_.data(), words_.size(), std::uint64_t{0});
-    } else {
-      for (std::size_t index = 0; index < listed_; ++index) {
-        words_[touched_[index]] = 0;
-      }
-    }
-    listed_ = 0;
+    clear_touched(words_.data(), words_.size(), 1, touched_.data(), list_,
+                  [](std::uint32_t word) { return word; });
   }
 
  private:
   unsigned log_bits_;         // a field is 2^log_bits_ bits
   std::uint64_t last_count_;  // z - 1: a draw that finds it completes z
   BudgetedArray<std::uint64_t> words_;
-  std::size_t most_listed_;               // words listed before the whole table is cleared
+  TouchedList list_;                      // how many of touched_ this trial listed
   BudgetedArray<std::uint32_t> touched_;  // the words this trial's adds touched, in order
-  std::size_t listed_ = 0;
 };
 
 }  // namespace coincidenze

@@ -12,6 +12,7 @@
 
 #include "simulation/arithmetic/bit_cast.h"
 #include "simulation/core/engine_resources.h"
+#include "simulation/tallies/touched_list.h"
 
 namespace coincidenze {
 
@@ -64,14 +65,8 @@ class PairBucketsTally {
   }
 
   void next_trial() {
-    if (listed_ <= kMostListed) {
-      for (std::size_t index = 0; index < listed_; ++index) {
-        std::fill_n(slots_.data() + filled_[index] * kBucketSlots, kBucketSlots, std::uint32_t{0});
-      }
-    } else {
-      std::fill_n(slots_.data(), slots_.size(), std::uint32_t{0});
-    }
-    listed_ = 0;
+    clear_touched(slots_.data(), slots_.size(), kBucketSlots, filled_.data(), list_,
+                  [](std::size_t bucket) { return bucket; });
     held_ = 0;
     full_ = false;
   }
@@ -122,10 +117,7 @@ class PairBucketsTally {
         slots[filled] = key;
         slots[kFillWord] = kFillMark | (filled + 1);
         ++held_;
-        // Past kMostListed + 1 entries the list stops growing, and its last entry is
-        // overwritten: more than kMostListed says the table is to be cleared whole.
-        filled_[listed_] = bucket;
-        listed_ += listed_ <= kMostListed ? 1 : 0;
+        list_.note(filled_.data(), bucket);
         return true;
       }
       bucket = bucket == last_bucket ? 0 : bucket + 1;
@@ -149,7 +141,7 @@ class PairBucketsTally {
         insert(old[slot] - 1);
       }
     }
-    listed_ = kMostListed + 1;  // the list names buckets of the old table
+    list_.overflow();  // the list names buckets of the old table
     return true;
   }
 
@@ -159,7 +151,7 @@ class PairBucketsTally {
   int shift_ = 64;
   std::size_t held_ = 0;  // values in the table: this trial's distinct draws
   std::array<std::size_t, kMostListed + 2> filled_{};  // buckets this trial filled, in order
-  std::size_t listed_ = 0;
+  TouchedList list_{.most = kMostListed};              // how many of filled_ it listed
   bool full_ = false;
 };
 

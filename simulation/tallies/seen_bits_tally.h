@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "simulation/core/engine_resources.h"
+#include "simulation/tallies/touched_list.h"
 
 namespace coincidenze {
 
@@ -92,15 +93,13 @@ class SeenBitsTally {
   }
 
   void next_trial() {
-    // Every set bit belongs to a draw of this trial: clearing their words clears them all.
-    if (drawn_ >= words_.size() / 4) {
-      std::fill_n(words_.data(), words_.size(), std::uint64_t{0});
-    } else {
-      for (std::size_t index = 0; index < drawn_; ++index) {
-        const std::uint32_t value = draws_[index];
-        words_[exact_ ? exact_mark(value).word : filter_mark(value).word] = 0;
-      }
-    }
+    // Every set bit belongs to a draw of this trial: clearing their words clears them all. The
+    // draws are all kept, for the filter's confirmations, and listed as the words they touched.
+    TouchedList list{.most = words_.size() / 4, .listed = drawn_};
+    clear_touched(words_.data(), words_.size(), 1, draws_.data(), list,
+                  [exact = exact_](std::uint32_t value) {
+                    return exact ? exact_mark(value).word : filter_mark(value).word;
+                  });
     drawn_ = 0;
   }
 
