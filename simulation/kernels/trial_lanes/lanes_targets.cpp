@@ -12,6 +12,7 @@ std::span<const LanesTarget* const> lanes_targets() {
     &kSse4Lanes,
 #elif defined(__aarch64__) && defined(__GNUC__) && !defined(__clang__)
     &kSve256Lanes,
+    &kSve128Lanes,
     &kNeonLanes,
 #elif defined(__aarch64__)
     &kNeonLanes,

@@ -30,6 +30,7 @@ extern const LanesTarget kAvx512Lanes;
 extern const LanesTarget kAvx2Lanes;
 extern const LanesTarget kSse4Lanes;
 extern const LanesTarget kSve256Lanes;
+extern const LanesTarget kSve128Lanes;
 extern const LanesTarget kNeonLanes;
 extern const LanesTarget kSimd128Lanes;
 
