@@ -1,7 +1,7 @@
 // The instruction sets that the vector kernels are compiled for, one target each, and which of
 // them a processor runs. A build carries every target of its architecture (x86-64: SSE4, AVX2
-// and AVX-512; aarch64: SVE at 256 bits, SVE at 128 bits and NEON; WebAssembly: SIMD128) and
-// picks one at run time.
+// and AVX-512; aarch64: SVE at 512, 256 and 128 bits and NEON; WebAssembly: SIMD128) and picks
+// one at run time.
 #pragma once
 
 #include <string_view>
@@ -10,7 +10,7 @@
 
 namespace coincidenze {
 
-enum class InstructionTarget { sse4, avx2, avx512, sve256, sve128, neon, simd128 };
+enum class InstructionTarget { sse4, avx2, avx512, sve512, sve256, sve128, neon, simd128 };
 
 // The target's name in capitals, as the benchmark and the tests print it.
 constexpr std::string_view target_name(InstructionTarget target) {
@@ -21,6 +21,8 @@ constexpr std::string_view target_name(InstructionTarget target) {
       return "AVX2";
     case InstructionTarget::avx512:
       return "AVX512";
+    case InstructionTarget::sve512:
+      return "SVE512";
     case InstructionTarget::sve256:
       return "SVE256";
     case InstructionTarget::sve128:
@@ -42,6 +44,8 @@ constexpr bool runs_target(InstructionTarget target, const ProcessorFeatures& pr
       return processor.avx2;
     case InstructionTarget::avx512:
       return processor.avx512_bw;
+    case InstructionTarget::sve512:
+      return processor.sve_bits == 512;
     case InstructionTarget::sve256:
       return processor.sve_bits == 256;
     case InstructionTarget::sve128:
@@ -64,7 +68,8 @@ constexpr ProcessorFeatures limited_to(InstructionTarget target, ProcessorFeatur
       processor.avx2 && (target == InstructionTarget::avx2 || target == InstructionTarget::avx512);
   processor.avx512_dq = processor.avx512_dq && target == InstructionTarget::avx512;
   processor.avx512_bw = processor.avx512_bw && target == InstructionTarget::avx512;
-  const bool sve = target == InstructionTarget::sve256 || target == InstructionTarget::sve128;
+  const bool sve = target == InstructionTarget::sve512 || target == InstructionTarget::sve256 ||
+                   target == InstructionTarget::sve128;
   processor.sve_bits = sve ? processor.sve_bits : 0;
   processor.neon = processor.neon && (target == InstructionTarget::neon || sve);
   processor.simd128 = processor.simd128 && target == InstructionTarget::simd128;

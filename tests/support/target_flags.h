@@ -56,6 +56,7 @@ inline std::optional<bool> processor_reports(InstructionTarget target) {
       return has_all("flags", {"sse4_1", "sse4_2", "popcnt", "avx2"});
     case InstructionTarget::avx512:
       return has_all("flags", {"avx2", "avx512f", "avx512dq", "avx512bw"});
+    case InstructionTarget::sve512:
     case InstructionTarget::sve256:
     case InstructionTarget::sve128: {
       const std::optional<bool> sve = has_all("Features", {"sve"});
@@ -68,7 +69,9 @@ inline std::optional<bool> processor_reports(InstructionTarget target) {
       if (!(length_file >> bytes)) {
         return std::nullopt;
       }
-      return bytes == (target == InstructionTarget::sve256 ? 32 : 16);
+      return bytes == (target == InstructionTarget::sve512   ? 64
+                       : target == InstructionTarget::sve256 ? 32
+                                                             : 16);
     }
     case InstructionTarget::neon:
       return has_all("Features", {"asimd"});

@@ -11,6 +11,7 @@ std::span<const LanesTarget* const> lanes_targets() {
     &kAvx2Lanes,
     &kSse4Lanes,
 #elif defined(__aarch64__) && defined(__GNUC__) && !defined(__clang__)
+    &kSve512Lanes,
     &kSve256Lanes,
     &kSve128Lanes,
     &kNeonLanes,

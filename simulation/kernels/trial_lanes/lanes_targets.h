@@ -29,6 +29,7 @@ struct LanesTarget {
 extern const LanesTarget kAvx512Lanes;
 extern const LanesTarget kAvx2Lanes;
 extern const LanesTarget kSse4Lanes;
+extern const LanesTarget kSve512Lanes;
 extern const LanesTarget kSve256Lanes;
 extern const LanesTarget kSve128Lanes;
 extern const LanesTarget kNeonLanes;
