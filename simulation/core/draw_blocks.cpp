@@ -21,6 +21,7 @@ DrawStepping fastest_stepping(const ProcessorFeatures& processor) {
 
 DrawBlocks::DrawBlocks(const TrialPlan& plan, DrawStepping stepping)
     : reduce_(plan.reduce),
+      by_(make_short_division(std::max<std::uint32_t>(plan.values, 1))),
       values_(plan.values),
       inverse_(inverse_above(plan.values)),
       steps_ahead_(),
@@ -39,7 +40,16 @@ std::uint64_t DrawBlocks::fill(std::uint64_t state, std::uint32_t count, std::ui
     return fill_by_vectors(state, count, out);
   }
 #endif
-  return fill_by_chains(state, count, out);
+  if (stepping_.remainders != nullptr) {
+    // The outputs first, their remainders then, in place.
+    const std::uint64_t after = fill_by_chains(state, count, out, [](std::uint64_t next) {
+      return static_cast<std::uint32_t>(output_of(next));
+    });
+    stepping_.remainders(by_, values_, out, count);
+    return after;
+  }
+  return fill_by_chains(state, count, out,
+                        [this](std::uint64_t next) { return draw_of(next, reduce_); });
 }
 
 namespace {
@@ -70,8 +80,10 @@ std::uint64_t count_small_values_by_scalars(const std::uint32_t* draws, std::uin
 
 }  // namespace
 
+// finish(s) is what the block holds for the state s just stepped to: its draw, or its output.
+template <typename Finish>
 std::uint64_t DrawBlocks::fill_by_chains(std::uint64_t state, std::uint32_t count,
-                                         std::uint32_t* out) const {
+                                         std::uint32_t* out, Finish finish) const {
   static_assert(kChains == 4);
   std::uint64_t chains[kChains] = {
       apply_map(steps_ahead_[0], state), apply_map(steps_ahead_[1], state),
@@ -81,13 +93,13 @@ std::uint64_t DrawBlocks::fill_by_chains(std::uint64_t state, std::uint32_t coun
     // Unrolled, so that the chains stay in registers.
 #pragma GCC unroll 4
     for (std::uint32_t chain = 0; chain < kChains; ++chain) {
-      out[index + chain] = draw_of(chains[chain], reduce_);
+      out[index + chain] = finish(chains[chain]);
       chains[chain] = apply_map(chains_stride_, chains[chain]);
     }
   }
   // chains[0] is now the state index + 1 steps on; the last few follow it one at a time.
   for (std::uint64_t next = chains[0]; index < count; ++index, next = step_state(next)) {
-    out[index] = draw_of(next, reduce_);
+    out[index] = finish(next);
   }
   return apply_map(steps_map(count), state);
 }
@@ -183,7 +195,8 @@ COINCIDENZE_AVX512_DQ std::uint64_t DrawBlocks::fill_by_vectors(std::uint64_t st
     _mm512_storeu_si512(out + index + 16, low_halves(draws[2], draws[3]));
   }
   if (index < count) {
-    fill_by_chains(apply_map(steps_map(index), state), count - index, out + index);
+    fill_by_chains(apply_map(steps_map(index), state), count - index, out + index,
+                   [this](std::uint64_t next) { return draw_of(next, reduce_); });
   }
   return apply_map(steps_map(count), state);
 }

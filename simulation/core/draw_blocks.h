@@ -1,14 +1,16 @@
 // A trial's draws a block at a time, for the loops that walk a long trial once per pass: the
 // generator's states are stepped many at once instead of one after another, since each step
 // would otherwise wait on the last. Where the processor has AVX-512 F and DQ, four vectors hold
-// 32 consecutive states; elsewhere four scalar chains hold 4. Both write exactly the draws that
-// for_each_draw visits, in the same order.
+// 32 consecutive states; elsewhere four scalar chains hold 4, and where a vector target runs,
+// the chains write the generator's outputs and the target's vectors take their remainders. All
+// write exactly the draws that for_each_draw visits, in the same order.
 #pragma once
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 
+#include "simulation/arithmetic/short_division.h"
 #include "simulation/core/processor_features.h"
 #include "simulation/core/trial_plan.h"
 
@@ -17,13 +19,31 @@ namespace coincidenze {
 // Draws per block: 4 KiB of them, well within L1, and a multiple of the 32 vector lanes.
 inline constexpr std::uint32_t kDrawBlock = 1024;
 
-enum class DrawStepping {
-  chains,   // four scalar chains, on any processor
-  vectors,  // 32 states in four AVX-512 vectors; needs AVX-512 F and DQ
+// Replaces each of values[0 .. count-1], all below 2^31, by its remainder of division by
+// `divisor` (1 .. 2^31), whose short division is `by`: a vector target's (lanes_targets.h).
+using BlockRemainders = void (*)(ShortDivision by, std::uint32_t divisor, std::uint32_t* values,
+                                 std::size_t count);
+
+struct DrawStepping {
+  enum Way {
+    chains,   // four scalar chains, on any processor
+    vectors,  // 32 states in four AVX-512 vectors; needs AVX-512 F and DQ
+  };
+  constexpr DrawStepping(Way way_taken, BlockRemainders vector_remainders = nullptr)
+      : way(way_taken), remainders(vector_remainders) {}
+  friend constexpr bool operator==(const DrawStepping& stepping, Way way) {
+    return stepping.way == way;
+  }
+
+  Way way;
+  // With chains: where a vector target runs, its remainders of the chains' outputs, 1.4 times as
+  // fast as the chains' own on Zen 1 with AVX2 (1.07 ns a draw against 1.49); none, the chains'.
+  BlockRemainders remainders;
 };
 
 // The stepping a processor runs fastest: vectors wherever it has AVX-512 F and DQ (either
-// feature set the engine asks for includes them).
+// feature set the engine asks for includes them), chains elsewhere. The caller adds a vector
+// target's remainders to the chains where one runs.
 DrawStepping fastest_stepping(const ProcessorFeatures& processor);
 
 class DrawBlocks {
@@ -50,18 +70,19 @@ class DrawBlocks {
   static constexpr std::uint32_t kChains = 4;
 
  private:
-  std::uint64_t fill_by_chains(std::uint64_t state, std::uint32_t count, std::uint32_t* out) const;
+  template <typename Finish>
+  std::uint64_t fill_by_chains(std::uint64_t state, std::uint32_t count, std::uint32_t* out,
+                               Finish finish) const;
   std::uint64_t fill_by_vectors(std::uint64_t state, std::uint32_t count, std::uint32_t* out) const;
 
   FastRemainder reduce_;
-  // values_ and stepping_ serve the AVX-512 code only, which a build for another processor
-  // leaves out.
-  [[maybe_unused]] std::uint32_t values_;
+  ShortDivision by_;  // for the vector targets' remainders
+  std::uint32_t values_;
   double inverse_;                             // for the vectors' remainder
   std::array<AffineMap, kLanes> steps_ahead_;  // j + 1 steps: the first state of lane or chain j
   AffineMap lanes_stride_;                     // kLanes steps
   AffineMap chains_stride_;                    // kChains steps
-  [[maybe_unused]] DrawStepping stepping_;
+  DrawStepping stepping_;
 };
 
 // Calls visit(begin, end) on each block of the first `length` draws of the trial from `state`,

@@ -8,6 +8,7 @@
 #include "simulation/engine/path_registry.h"
 #include "simulation/engine/path_table.h"
 #include "simulation/engine/run_context.h"
+#include "simulation/kernels/trial_lanes/lanes_targets.h"
 
 namespace coincidenze {
 namespace {
@@ -134,7 +135,11 @@ HitCount count_hits(std::uint32_t seed, const RunShape& shape, std::int32_t* sam
       trials == 1 || plan.k / ReplayScratch::kMostPasses > std::uint64_t{replay_entries};
   const bool share_one_trial =
       one_trial && options.threads >= 2 && plan.k >= options.draws_per_thread;
-  const DrawStepping stepping = fastest_stepping(options.processor);
+  DrawStepping stepping = fastest_stepping(options.processor);
+  if (const LanesTarget* target = preferred_lanes_target(options.processor);
+      stepping == DrawStepping::chains && target != nullptr) {
+    stepping.remainders = target->block_remainders;
+  }
   RunContext run{plan,
                  seed,
                  resources,

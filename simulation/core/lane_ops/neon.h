@@ -69,6 +69,9 @@ struct LaneOps {
   }
   // The low 32-bit halves of a's 64-bit lanes and b's.
   static Vector low_halves(Vector a, Vector b) { return of(vuzp1q_u32(u32(a), u32(b))); }
+  // The low 32-bit halves of a's 64-bit lanes and b's interleaved: a's lane i in 32-bit lane 2i,
+  // b's in 2i + 1.
+  static Vector interleave_low_halves(Vector a, Vector b) { return of(vtrn1q_u32(u32(a), u32(b))); }
 
   static Vector min16(Vector a, Vector b) { return of(vminq_u16(u16(a), u16(b))); }
   static Vector max16(Vector a, Vector b) { return of(vmaxq_u16(u16(a), u16(b))); }

@@ -48,6 +48,11 @@ struct LaneOps {
   static Vector pack32_to16(Vector a, Vector b) { return wasm_u16x8_narrow_i32x4(a, b); }
   // The low 32-bit halves of a's 64-bit lanes and b's.
   static Vector low_halves(Vector a, Vector b) { return wasm_i32x4_shuffle(a, b, 0, 2, 4, 6); }
+  // The low 32-bit halves of a's 64-bit lanes and b's interleaved: a's lane i in 32-bit lane 2i,
+  // b's in 2i + 1.
+  static Vector interleave_low_halves(Vector a, Vector b) {
+    return wasm_i32x4_shuffle(a, b, 0, 4, 2, 6);
+  }
 
   static Vector min16(Vector a, Vector b) { return wasm_u16x8_min(a, b); }
   static Vector max16(Vector a, Vector b) { return wasm_u16x8_max(a, b); }

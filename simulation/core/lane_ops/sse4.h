@@ -50,6 +50,9 @@ struct LaneOps {
   static Vector low_halves(Vector a, Vector b) {
     return _mm_blend_epi16(a, _mm_shuffle_epi32(b, _MM_SHUFFLE(2, 3, 0, 1)), 0xCC);
   }
+  // The low 32-bit halves of a's 64-bit lanes and b's interleaved: a's lane i in 32-bit lane 2i,
+  // b's in 2i + 1.
+  static Vector interleave_low_halves(Vector a, Vector b) { return low_halves(a, b); }
 
   static Vector min16(Vector a, Vector b) { return _mm_min_epu16(a, b); }
   static Vector max16(Vector a, Vector b) { return _mm_max_epu16(a, b); }

@@ -411,6 +411,7 @@ const LanesTarget kAvx512Lanes = {
     .trial_of_lane = trial_of_lane,
     .count_trials = count_trials,
     .remainders = remainders,
+    .block_remainders = nullptr,  // its draw blocks step in AVX-512 vectors (draw_blocks.cpp)
 };
 
 #endif

@@ -351,6 +351,32 @@ inline void remainders(const LanesPlan& plan, const std::uint32_t* outputs, std:
   }
 }
 
+// The draw blocks' remainders (draw_blocks.h), in place: a vector of 32-bit values at a time,
+// the even ones reduced in the low halves of its 64-bit lanes as they lie (the multiplies read
+// the low halves alone, and the subtraction's borrow stays in the high ones), the odd ones
+// shifted down into them, and the two interleaved back into their places.
+inline void block_remainders(ShortDivision by, std::uint32_t divisor, std::uint32_t* values,
+                             std::size_t count) {
+  const Vector multiplier = LaneOps::broadcast64(by.multiplier);
+  const LaneOps::ShiftCount shift = LaneOps::shift_count(by.shift);
+  const Vector divisors = LaneOps::broadcast64(divisor);
+  const auto reduced = [&](Vector outputs) {
+    const Vector quotients =
+        LaneOps::shift_right64(LaneOps::multiply_low_halves(outputs, multiplier), shift);
+    return LaneOps::subtract64(outputs, LaneOps::multiply_low_halves(quotients, divisors));
+  };
+  constexpr std::size_t kPerVector = 2 * LaneOps::kLanes64;
+  std::size_t index = 0;
+  for (; index + kPerVector <= count; index += kPerVector) {
+    const Vector both = LaneOps::load(values + index);
+    LaneOps::store(values + index, LaneOps::interleave_low_halves(
+                                       reduced(both), reduced(LaneOps::shift_right64<32>(both))));
+  }
+  for (; index < count; ++index) {
+    values[index] -= short_quotient(values[index], by) * divisor;
+  }
+}
+
 // Lanes hold trials in order: lane t, trial t.
 inline std::uint32_t trial_of_lane(std::uint32_t lane, bool /*narrow*/) { return lane; }
 
@@ -363,5 +389,6 @@ constexpr LanesTarget lanes_target(InstructionTarget target) {
       .trial_of_lane = trial_of_lane,
       .count_trials = count_trials,
       .remainders = remainders,
+      .block_remainders = block_remainders,
   };
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 
+#include "simulation/core/draw_blocks.h"
 #include "simulation/core/instruction_targets.h"
 #include "simulation/kernels/trial_lanes/trial_lanes_kernel.h"
 
@@ -23,6 +24,9 @@ struct LanesTarget {
   std::int32_t (*count_trials)(const LanesPlan& plan, std::uint64_t state, std::uint64_t trials);
   void (*remainders)(const LanesPlan& plan, const std::uint32_t* outputs, std::uint32_t* draws,
                      std::size_t count);
+  // The draw blocks' remainders of the generator's outputs, where the blocks are stepped by
+  // scalar chains; none for AVX-512, whose blocks are stepped in its own vectors.
+  BlockRemainders block_remainders;
 };
 
 // Each target's entry, defined where the build compiles it.

@@ -7,15 +7,28 @@
 #include <string>
 #include <vector>
 
+#include "simulation/kernels/trial_lanes/lanes_targets.h"
 #include "support/sorting_oracle.h"
 
 namespace coincidenze {
 namespace {
 
-std::vector<DrawStepping> steppings_here() {
-  std::vector<DrawStepping> steppings = {DrawStepping::chains};
+// The chains alone; the chains with the remainders of each vector target this processor runs;
+// AVX-512's vectors where it has them.
+struct TestedStepping {
+  std::string name;
+  DrawStepping stepping;
+};
+std::vector<TestedStepping> steppings_here() {
+  std::vector<TestedStepping> steppings = {{"chains", DrawStepping::chains}};
+  for (const LanesTarget* target : lanes_targets()) {
+    if (target->block_remainders != nullptr && runs_target(target->target, processor_features())) {
+      steppings.push_back({"chains with " + std::string(target_name(target->target)),
+                           {DrawStepping::chains, target->block_remainders}});
+    }
+  }
   if (fastest_stepping(processor_features()) == DrawStepping::vectors) {
-    steppings.push_back(DrawStepping::vectors);
+    steppings.push_back({"vectors", DrawStepping::vectors});
   }
   return steppings;
 }
@@ -26,8 +39,9 @@ TEST(DrawBlocks, WriteTheDrawsOfOneStepAtATimeAndTheStateAfterThem) {
     std::uint32_t count;
     std::uint64_t state;
   };
-  // Counts on and off the multiples of the 4 chains and the 32 lanes; N at the edges of the
-  // double-precision remainder (2, 2^31 - 1, and 2^31 as N = -2^31).
+  // Counts on and off the multiples of the 4 chains, the 32 lanes and a target's vector of 4 or
+  // 8 values; N at the edges of the double-precision remainder and of the short division (1,
+  // 2, 2^16, 2^31 - 1, and 2^31 as N = -2^31).
   const std::vector<Case> cases = {
       {2, kDrawBlock, 1},
       {365, 0, 7},
@@ -39,8 +53,11 @@ TEST(DrawBlocks, WriteTheDrawsOfOneStepAtATimeAndTheStateAfterThem) {
       {2147483647, kDrawBlock, 0xDEAD'BEEF'0123'4567},
       {kMinInt, 1000, 42},
       {3, 5, 1ULL << 63},
+      {1, 40, 3},
+      {65536, 9, 5},
+      {-2147483647, 17, 8},
   };
-  for (const DrawStepping stepping : steppings_here()) {
+  for (const auto& [name, stepping] : steppings_here()) {
     for (const Case& c : cases) {
       const TrialPlan plan = make_plan({1, c.n, 2, 2});
       const DrawBlocks blocks(plan, stepping);
@@ -48,8 +65,8 @@ TEST(DrawBlocks, WriteTheDrawsOfOneStepAtATimeAndTheStateAfterThem) {
       const std::uint64_t after = blocks.fill(c.state, c.count, got.data());
       std::vector<std::uint32_t> expected;
       for_each_draw(c.state, plan, c.count, [&](std::uint32_t draw) { expected.push_back(draw); });
-      const std::string at = "N " + std::to_string(c.n) + " count " + std::to_string(c.count) +
-                             (stepping == DrawStepping::vectors ? " vectors" : " chains");
+      const std::string at =
+          "N " + std::to_string(c.n) + " count " + std::to_string(c.count) + " " + name;
       EXPECT_EQ(std::vector<std::uint32_t>(got.begin(), got.begin() + c.count), expected) << at;
       EXPECT_EQ(got[c.count], 0xFFFF'FFFFU) << at << ": wrote past the block";
       EXPECT_EQ(after, apply_map(steps_map(c.count), c.state)) << at;
@@ -61,7 +78,7 @@ TEST(DrawBlocks, WalkALongTrialBlockByBlock) {
   const TrialPlan plan = make_plan({1, 1000003, 3 * kDrawBlock + 17, 2});
   std::vector<std::uint32_t> expected;
   for_each_draw(5, plan, plan.k, [&](std::uint32_t draw) { expected.push_back(draw); });
-  for (const DrawStepping stepping : steppings_here()) {
+  for (const auto& [name, stepping] : steppings_here()) {
     std::vector<std::uint32_t> got;
     for_each_draw_block(DrawBlocks(plan, stepping), 5, plan.k,
                         [&](const std::uint32_t* begin, const std::uint32_t* end) {
@@ -87,7 +104,7 @@ TEST(DrawBlocks, KeepTheDrawsWithinAWindowInOrder) {
   };
   const TrialPlan plan = make_plan({1, 2147483647, 2, 2});
   std::vector<std::uint32_t> draws(kDrawBlock);
-  for (const DrawStepping stepping : steppings_here()) {
+  for (const auto& [name, stepping] : steppings_here()) {
     const DrawBlocks blocks(plan, stepping);
     blocks.fill(77, kDrawBlock, draws.data());
     // Values that sit on the windows' edges, among the drawn ones.
@@ -104,8 +121,7 @@ TEST(DrawBlocks, KeepTheDrawsWithinAWindowInOrder) {
       const std::uint32_t found =
           blocks.keep_within(draws.data(), c.count, c.low, c.width, kept.data());
       const std::string at = "low " + std::to_string(c.low) + " width " + std::to_string(c.width) +
-                             " count " + std::to_string(c.count) +
-                             (stepping == DrawStepping::vectors ? " vectors" : " chains");
+                             " count " + std::to_string(c.count) + " " + name;
       ASSERT_EQ(found, expected.size()) << at;
       EXPECT_EQ(std::vector<std::uint32_t>(kept.begin(), kept.begin() + found), expected) << at;
       EXPECT_EQ(kept[c.count], 0xFFFF'FFFFU) << at << ": wrote past its room";
@@ -131,7 +147,7 @@ TEST(DrawBlocks, CountFourValuesInSixteenBitFields) {
       {"whole block", 4, kDrawBlock},
       {"whole block of 3s", 0, kDrawBlock},
   };
-  for (const DrawStepping stepping : steppings_here()) {
+  for (const auto& [name, stepping] : steppings_here()) {
     for (const Case& c : cases) {
       std::vector<std::uint32_t> draws(kDrawBlock, 3);
       if (c.n != 0) {
@@ -144,7 +160,7 @@ TEST(DrawBlocks, CountFourValuesInSixteenBitFields) {
       }
       const DrawBlocks blocks(make_plan({1, 4, 2, 2}), stepping);
       EXPECT_EQ(blocks.count_small_values(draws.data(), c.count), expected)
-          << c.draws << (stepping == DrawStepping::vectors ? " vectors" : " chains");
+          << c.draws << " " + name;
     }
   }
 }
