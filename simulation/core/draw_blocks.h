@@ -36,8 +36,8 @@ struct DrawStepping {
   }
 
   Way way;
-  // With chains: where a vector target runs, its remainders of the chains' outputs, 1.4 times as
-  // fast as the chains' own on Zen 1 with AVX2 (1.07 ns a draw against 1.49); none, the chains'.
+  // With chains: where a vector target runs, its remainders of the chains' outputs (on Zen 1
+  // with AVX2, 1.23 ns a draw in all against the chains' own 1.56); none, the chains' own.
   BlockRemainders remainders;
 };
 
