@@ -1,8 +1,9 @@
-// The one place that says where the hand-written AVX-512 code is compiled and how its functions
-// are marked. Wherever GCC or Clang targets x86-64, COINCIDENZE_X86_VECTORS is set and that code
-// is compiled with target attributes, so that a portable build carries it; only code that has
-// found the instructions on the processor (processor_features.h) may run it. Elsewhere the code
-// under the guard is left out and its callers take their portable paths.
+// The one place that says where the x86 vector code is compiled and how the AVX-512 functions
+// written with intrinsics (the draw blocks' vectors) are marked. Wherever GCC or Clang targets
+// x86-64, COINCIDENZE_X86_VECTORS is set and that code is compiled with target attributes, so
+// that a portable build carries it; only code that has found the instructions on the processor
+// (processor_features.h) may run it. Elsewhere the code under the guard is left out and its
+// callers take their portable paths.
 #pragma once
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))

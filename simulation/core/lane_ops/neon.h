@@ -3,7 +3,9 @@
 // (target_region.h is not needed: every aarch64 processor has them), after <arm_neon.h>, <bit>
 // and <cstdint>; sse4.h, avx2.h and simd128.h offer the same members.
 
-struct LaneOps {
+#include "simulation/core/lane_ops/composed_ops.h"
+
+struct LaneOps : ComposedOps<LaneOps> {
   using Vector = uint64x2_t;
   static constexpr int kLanes64 = 2;
 

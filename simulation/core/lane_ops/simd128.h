@@ -3,7 +3,9 @@
 // build enables SIMD128 for the whole module), after <wasm_simd128.h>, <bit> and <cstdint>;
 // sse4.h, avx2.h and neon.h offer the same members.
 
-struct LaneOps {
+#include "simulation/core/lane_ops/composed_ops.h"
+
+struct LaneOps : ComposedOps<LaneOps> {
   using Vector = v128_t;
   static constexpr int kLanes64 = 2;
 

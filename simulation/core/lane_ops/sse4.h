@@ -2,7 +2,9 @@
 // two 64-bit lanes to a vector. Included inside a target's namespace and region (target_region.h),
 // after <immintrin.h>, <bit> and <cstdint>; avx2.h, neon.h and simd128.h offer the same members.
 
-struct LaneOps {
+#include "simulation/core/lane_ops/composed_ops.h"
+
+struct LaneOps : ComposedOps<LaneOps> {
   using Vector = __m128i;
   static constexpr int kLanes64 = 2;
 

@@ -10,7 +10,9 @@
 // Its compares give predicates; the kernel wants masks of lanes, so each compare is widened back
 // to all ones or all zeros.
 
-struct LaneOps {
+#include "simulation/core/lane_ops/composed_ops.h"
+
+struct LaneOps : ComposedOps<LaneOps> {
   typedef svuint64_t Vector __attribute__((arm_sve_vector_bits(COINCIDENZE_SVE_BITS)));
   static constexpr int kLanes64 = COINCIDENZE_SVE_BITS / 64;
 

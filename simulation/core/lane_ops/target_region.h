@@ -16,3 +16,8 @@
   COINCIDENZE_PRAGMA(GCC push_options) COINCIDENZE_PRAGMA(GCC target(features))
 #define COINCIDENZE_END_TARGET() COINCIDENZE_PRAGMA(GCC pop_options)
 #endif
+
+// For the kernels' hot helpers, which must fold into their caller: a sorting network left as a
+// call of its own keeps its wires in memory and, on x86, clears the upper halves of the vector
+// registers around the call (measured on Zen 5: 8 to 17% slower with AVX-512).
+#define COINCIDENZE_FOLDED inline __attribute__((always_inline))

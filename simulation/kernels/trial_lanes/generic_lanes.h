@@ -45,13 +45,13 @@ struct NarrowLanes {
   }
   static Vector lower(Vector a, Vector b) { return LaneOps::min16(a, b); }
   static Vector upper(Vector a, Vector b) { return LaneOps::max16(a, b); }
+  using Mask = decltype(LaneOps::every16());
+  static Mask every() { return LaneOps::every16(); }
   // The lanes of `among` where a and b differ.
-  static Vector unequal(Vector among, Vector a, Vector b) {
-    return LaneOps::and_not(LaneOps::equal16(a, b), among);
-  }
+  static Mask unequal(Mask among, Vector a, Vector b) { return LaneOps::unequal16(among, a, b); }
   // The lanes whose number (below 2^15) is below `count`.
-  static Vector below(Vector numbers, std::uint32_t count) {
-    return LaneOps::greater16(LaneOps::broadcast16(static_cast<std::uint16_t>(count)), numbers);
+  static Mask below(Vector numbers, std::uint32_t count) {
+    return LaneOps::below16(numbers, static_cast<std::uint16_t>(count));
   }
 };
 
@@ -66,11 +66,11 @@ struct WideLanes {
   }
   static Vector lower(Vector a, Vector b) { return LaneOps::min32(a, b); }
   static Vector upper(Vector a, Vector b) { return LaneOps::max32(a, b); }
-  static Vector unequal(Vector among, Vector a, Vector b) {
-    return LaneOps::and_not(LaneOps::equal32(a, b), among);
-  }
-  static Vector below(Vector numbers, std::uint32_t count) {
-    return LaneOps::greater32(LaneOps::broadcast32(count), numbers);
+  using Mask = decltype(LaneOps::every32());
+  static Mask every() { return LaneOps::every32(); }
+  static Mask unequal(Mask among, Vector a, Vector b) { return LaneOps::unequal32(among, a, b); }
+  static Mask below(Vector numbers, std::uint32_t count) {
+    return LaneOps::below32(numbers, count);
   }
 };
 
@@ -78,7 +78,7 @@ template <int Wires>
 constexpr auto kNetwork = odd_even_merge_network<Wires>();
 
 template <typename LaneWidth>
-inline void exchange(Vector& low, Vector& high) {
+COINCIDENZE_FOLDED void exchange(Vector& low, Vector& high) {
   const Vector smaller = LaneWidth::lower(low, high);
   high = LaneWidth::upper(low, high);
   low = smaller;
@@ -87,15 +87,16 @@ inline void exchange(Vector& low, Vector& high) {
 // Wire i holds every lane's draw i; the network sorts each lane's draws. The folds keep every
 // index a constant, so that the wires can live in registers.
 template <typename LaneWidth, int K, std::size_t... Index>
-inline void sort_wires(Vector (&wires)[K], std::index_sequence<Index...>) {
+COINCIDENZE_FOLDED void sort_wires(Vector (&wires)[K], std::index_sequence<Index...>) {
   (exchange<LaneWidth>(wires[kNetwork<K>[Index].low], wires[kNetwork<K>[Index].high]), ...);
 }
 
 // The lanes whose sorted wires i and i + Gap differ for every i: no Gap + 1 equal draws.
 template <typename LaneWidth, int Gap, int K, std::size_t... Wire>
-inline Vector unequal_at_gap(const Vector (&wires)[K], std::index_sequence<Wire...>) {
+COINCIDENZE_FOLDED typename LaneWidth::Mask unequal_at_gap(const Vector (&wires)[K],
+                                                           std::index_sequence<Wire...>) {
   // Two chains of masks, half as long as one.
-  Vector unequal[2] = {LaneOps::all_ones(), LaneOps::all_ones()};
+  typename LaneWidth::Mask unequal[2] = {LaneWidth::every(), LaneWidth::every()};
   ((unequal[Wire % 2] = LaneWidth::unequal(unequal[Wire % 2], wires[Wire], wires[Wire + Gap])),
    ...);
   return LaneOps::both(unequal[0], unequal[1]);
@@ -103,7 +104,7 @@ inline Vector unequal_at_gap(const Vector (&wires)[K], std::index_sequence<Wire.
 
 // The lanes without Z equal draws among their K draws, wires[0 .. K-1], which are left sorted.
 template <typename LaneWidth, int K>
-inline Vector lanes_without_hit(Vector (&wires)[K], std::uint32_t z) {
+COINCIDENZE_FOLDED typename LaneWidth::Mask lanes_without_hit(Vector (&wires)[K], std::uint32_t z) {
   sort_wires<LaneWidth, K>(wires, std::make_index_sequence<kNetwork<K>.size()>());
   if (z == 2) {
     return unequal_at_gap<LaneWidth, 1>(wires, std::make_index_sequence<K - 1>());
@@ -112,7 +113,7 @@ inline Vector lanes_without_hit(Vector (&wires)[K], std::uint32_t z) {
     return unequal_at_gap<LaneWidth, 2>(wires, std::make_index_sequence<K - 2>());
   }
   const auto gap = static_cast<int>(z - 1);
-  Vector unequal = LaneOps::all_ones();
+  typename LaneWidth::Mask unequal = LaneWidth::every();
   for (int wire = 0; wire + gap < K; ++wire) {
     unequal = LaneWidth::unequal(unequal, wires[wire], wires[wire + gap]);
   }
@@ -170,12 +171,12 @@ inline std::int32_t count_groups_with(std::uint64_t state, std::uint64_t trials,
     for (int vector = 0; vector < kVectors; ++vector) {
       starts[vector] = LaneOps::multiply_add64(starts[vector], group_multiplier, group_increment);
     }
-    const Vector without = without_hit(wires);
+    const auto without = without_hit(wires);
     const std::uint64_t left = trials - first;
     if (left >= kTrials) {
       hits += std::int64_t{kTrials} - LaneOps::count_set<LaneWidth::kLaneBytes>(without);
     } else {
-      const Vector real = LaneWidth::below(trial_numbers, static_cast<std::uint32_t>(left));
+      const auto real = LaneWidth::below(trial_numbers, static_cast<std::uint32_t>(left));
       hits += static_cast<std::int64_t>(left) -
               LaneOps::count_set<LaneWidth::kLaneBytes>(LaneOps::both(without, real));
     }
@@ -188,7 +189,7 @@ template <typename LaneWidth, int K>
 struct WithoutHitInRegisters {
   std::uint32_t z;
   // `packed` is count_groups' array of K wires, sorted where it lies.
-  Vector operator()(Vector* packed) const {
+  COINCIDENZE_FOLDED typename LaneWidth::Mask operator()(Vector* packed) const {
     return lanes_without_hit<LaneWidth, K>(*reinterpret_cast<Vector(*)[K]>(packed), z);
   }
 };
@@ -201,17 +202,19 @@ std::int32_t count_groups(std::uint64_t state, std::uint64_t trials, const Lanes
                                             WithoutHitInRegisters<LaneWidth, K>{plan.z});
 }
 
-// Sorts the `Wires` wires at `packed` in registers: a run of the longer network.
+// Sorts the `Wires` wires at `packed` in registers: a run of the longer network. The wires move
+// one vector at a time: a copy of the whole array, which GCC makes a string move, leaves the
+// loads waiting for its stores (on Zen 5 the memory network took a fifth longer).
+template <typename LaneWidth, int Wires, std::size_t... Wire>
+void sort_run_of(Vector* packed, std::index_sequence<Wire...>) {
+  Vector run[Wires] = {LaneOps::load(packed + Wire)...};
+  sort_wires<LaneWidth, Wires>(run, std::make_index_sequence<kNetwork<Wires>.size()>());
+  (LaneOps::store(packed + Wire, run[Wire]), ...);
+}
+
 template <typename LaneWidth, int Wires>
 void sort_run(Vector* packed) {
-  Vector run[Wires];
-  for (int wire = 0; wire < Wires; ++wire) {
-    run[wire] = packed[wire];
-  }
-  sort_wires<LaneWidth, Wires>(run, std::make_index_sequence<kNetwork<Wires>.size()>());
-  for (int wire = 0; wire < Wires; ++wire) {
-    packed[wire] = run[wire];
-  }
+  sort_run_of<LaneWidth, Wires>(packed, std::make_index_sequence<Wires>());
 }
 
 using RunSorter = void (*)(Vector*);
@@ -233,23 +236,24 @@ constexpr auto kRunSorters =
 
 // Beyond kMostRegisterDraws draws: the draws stay in memory (in L1), each run of 32 sorted in
 // registers, then merged by the comparators of the longer network, walked as a list (offsets in
-// 64-bit words, 8 to a wire), and compared from there.
+// bytes), and compared from there.
 template <typename LaneWidth>
 struct WithoutHitInMemory {
   std::uint32_t k;
   std::uint32_t z;
   std::span<const LanesPlan::WirePair> network;
-  Vector operator()(Vector* packed) const {
+  typename LaneWidth::Mask operator()(Vector* packed) const {
     constexpr std::uint32_t kRun = LanesPlan::kMostRegisterDraws;
     for (std::uint32_t run = 0; run < k; run += kRun) {
       kRunSorters<LaneWidth>.at[std::min(kRun, k - run) - 1](packed + run);
     }
     for (const LanesPlan::WirePair& pair : network) {
-      Vector& low = packed[pair.low / 8];
-      Vector& high = packed[pair.high / 8];
+      char* const first = reinterpret_cast<char*>(packed);
+      Vector& low = *reinterpret_cast<Vector*>(first + pair.low);
+      Vector& high = *reinterpret_cast<Vector*>(first + pair.high);
       exchange<LaneWidth>(low, high);
     }
-    Vector unequal = LaneOps::all_ones();
+    typename LaneWidth::Mask unequal = LaneWidth::every();
     for (std::uint32_t wire = 0; wire + z - 1 < k; ++wire) {
       unequal = LaneWidth::unequal(unequal, packed[wire], packed[wire + z - 1]);
     }
@@ -273,21 +277,16 @@ std::int32_t count_groups_in_memory(std::uint64_t state, std::uint64_t trials,
 template <int K>
 struct WithoutPairInRegisters {
   DivisibilityTest test;
-  Vector operator()(const Vector* outputs) const {
+  WideLanes::Mask operator()(const Vector* outputs) const {
     const Vector inverse = LaneOps::broadcast32(test.inverse);
-    const LaneOps::ShiftCount right = LaneOps::shift_count(test.shift);
-    const LaneOps::ShiftCount left = LaneOps::shift_count(32 - test.shift);
+    const auto rotation = LaneOps::rotation(test.shift);
     const Vector limit = LaneOps::broadcast32(test.limit);
-    Vector unequal = LaneOps::all_ones();
+    WideLanes::Mask unequal = WideLanes::every();
     for (int first = 0; first < K; ++first) {
       for (int second = first + 1; second < K; ++second) {
         const Vector product = LaneOps::multiply32(
             LaneOps::absolute32(LaneOps::subtract32(outputs[first], outputs[second])), inverse);
-        const Vector rotated = LaneOps::either(LaneOps::shift_right32(product, right),
-                                               LaneOps::shift_left32(product, left));
-        // rotated <= limit exactly when min(rotated, limit) is rotated.
-        unequal =
-            LaneOps::and_not(LaneOps::equal32(LaneOps::min32(rotated, limit), rotated), unequal);
+        unequal = LaneOps::above32(unequal, LaneOps::rotate_right32(product, rotation), limit);
       }
     }
     return unequal;
@@ -386,6 +385,7 @@ constexpr LanesTarget lanes_target(InstructionTarget target) {
       .target = target,
       .narrow_trials = NarrowLanes::kTrials,
       .wide_trials = WideLanes::kTrials,
+      .vector_bytes = sizeof(Vector),
       .trial_of_lane = trial_of_lane,
       .count_trials = count_trials,
       .remainders = remainders,

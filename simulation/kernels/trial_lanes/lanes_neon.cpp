@@ -10,6 +10,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "simulation/core/lane_ops/target_region.h"
 #include "simulation/kernels/sorting_network.h"
 #include "simulation/kernels/trial_lanes/lanes_targets.h"
 

@@ -1,5 +1,5 @@
 // The instruction targets the trial lanes are compiled for: one entry each, defined in the
-// target's own file (avx512_lanes.cpp, lanes_avx2.cpp, ...) and listed once, in order of
+// target's own file (lanes_avx512.cpp, lanes_avx2.cpp, ...) and listed once, in order of
 // preference, in lanes_targets.cpp. A new target is its file and one line there.
 #pragma once
 
@@ -18,6 +18,7 @@ struct LanesTarget {
   // Trials side by side in one vector: draws in 16-bit lanes, and in 32-bit lanes.
   std::uint32_t narrow_trials;
   std::uint32_t wide_trials;
+  std::uint32_t vector_bytes;  // one vector of draws
   // The trial (0 .. trials-1 of a group) whose start state 64-bit lane `lane` holds, lanes
   // numbered across the group's state vectors.
   std::uint32_t (*trial_of_lane)(std::uint32_t lane, bool narrow);
@@ -25,7 +26,7 @@ struct LanesTarget {
   void (*remainders)(const LanesPlan& plan, const std::uint32_t* outputs, std::uint32_t* draws,
                      std::size_t count);
   // The draw blocks' remainders of the generator's outputs, where the blocks are stepped by
-  // scalar chains; none for AVX-512, whose blocks are stepped in its own vectors.
+  // scalar chains (with AVX-512 the engine steps them in its vectors instead).
   BlockRemainders block_remainders;
 };
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "simulation/arithmetic/double_remainder.h"
 #include "simulation/kernels/trial_lanes/lanes_targets.h"
 
 namespace coincidenze {
@@ -37,9 +36,10 @@ LanesPlan make_lanes_plan(const TrialPlan& plan, const LanesTarget& target) {
   if (plan.k > LanesPlan::kMostRegisterDraws && plan.k <= LanesPlan::kMostDraws) {
     for_each_comparator(
         static_cast<int>(plan.k),
-        [&lanes](Comparator comparator) {
-          lanes.network[lanes.comparators++] = {static_cast<std::uint16_t>(8 * comparator.low),
-                                                static_cast<std::uint16_t>(8 * comparator.high)};
+        [&lanes, &target](Comparator comparator) {
+          lanes.network[lanes.comparators++] = {
+              static_cast<std::uint16_t>(target.vector_bytes * comparator.low),
+              static_cast<std::uint16_t>(target.vector_bytes * comparator.high)};
         },
         LanesPlan::kMostRegisterDraws);
   }
@@ -47,7 +47,6 @@ LanesPlan make_lanes_plan(const TrialPlan& plan, const LanesTarget& target) {
   maps.group_multiplier = group.multiplier;
   maps.group_increment = group.increment;
   maps.divisor = plan.values;
-  maps.inverse = inverse_above(plan.values);
   maps.quotients = make_short_division(plan.values);
   maps.pairs = make_divisibility_test(plan.values);
   return lanes;

@@ -40,7 +40,7 @@ struct LanesPlan {
   static constexpr std::size_t kMostComparators = comparator_count(kMostDraws);
 
   // A comparator of the network for more than kMostRegisterDraws draws: the wires it orders, as
-  // offsets in 64-bit words from the first wire (8 to a wire).
+  // offsets in bytes from the first wire, so that walking the list takes no arithmetic.
   struct WirePair {
     std::uint16_t low;
     std::uint16_t high;
@@ -56,8 +56,7 @@ struct LanesPlan {
     std::uint64_t group_multiplier;  // one group of trials, all lanes
     std::uint64_t group_increment;
     std::uint64_t divisor;    // |N|
-    double inverse;           // inverse_above(|N|), for AVX-512's remainder
-    ShortDivision quotients;  // by |N|, for the other targets' remainder
+    ShortDivision quotients;  // by |N|, for the remainder
     DivisibilityTest pairs;   // by |N|, for the outputs' differences
   };
 

@@ -1,0 +1,32 @@
+// The trial lanes for AVX-512 with BW and DQ: generic_lanes.h compiled with AVX-512's primitives
+// (lane_ops/avx512.h) in a namespace and a target region of its own.
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <type_traits>
+#include <utility>
+
+#include "simulation/core/lane_ops/target_region.h"
+#include "simulation/core/vector_target.h"
+#include "simulation/kernels/sorting_network.h"
+#include "simulation/kernels/trial_lanes/lanes_targets.h"
+
+#if defined(COINCIDENZE_X86_VECTORS)
+
+COINCIDENZE_BEGIN_TARGET("avx512f,avx512dq,avx512bw,avx512vl,avx2,sse4.2,popcnt")
+namespace coincidenze::avx512_lanes {
+#include "simulation/core/lane_ops/avx512.h"
+#include "simulation/kernels/trial_lanes/generic_lanes.h"
+}  // namespace coincidenze::avx512_lanes
+COINCIDENZE_END_TARGET()
+
+namespace coincidenze {
+
+const LanesTarget kAvx512Lanes = avx512_lanes::lanes_target(InstructionTarget::avx512);
+
+}  // namespace coincidenze
+
+#endif
