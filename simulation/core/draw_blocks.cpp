@@ -114,28 +114,6 @@ COINCIDENZE_AVX512_DQ inline __m512i low_halves(__m512i a, __m512i b) {
   return _mm512_permutex2var_epi32(a, evens, b);
 }
 
-// Sixteen draws at a time: a mask of those within, packed to the front of one vector (the
-// register form of vpcompressd, two micro-operations on Zen 4 and Sapphire Rapids alike, where
-// the memory form is microcoded on Zen 4) and stored under a mask of as many lanes.
-COINCIDENZE_AVX512_DQ std::uint32_t keep_within_by_vectors(const std::uint32_t* draws,
-                                                           std::uint32_t count, std::uint32_t low,
-                                                           std::uint32_t width,
-                                                           std::uint32_t* kept) {
-  const __m512i lows = _mm512_set1_epi32(static_cast<int>(low));
-  const __m512i widths = _mm512_set1_epi32(static_cast<int>(width));
-  std::uint32_t found = 0;
-  std::uint32_t index = 0;
-  for (; index + 16 <= count; index += 16) {
-    const __m512i values = _mm512_loadu_si512(draws + index);
-    const __mmask16 within = _mm512_cmplt_epu32_mask(_mm512_sub_epi32(values, lows), widths);
-    const auto taken = static_cast<std::uint32_t>(std::popcount(static_cast<unsigned>(within)));
-    _mm512_mask_storeu_epi32(kept + found, static_cast<__mmask16>((1U << taken) - 1),
-                             _mm512_maskz_compress_epi32(within, values));
-    found += taken;
-  }
-  return found + keep_within_by_scalars(draws + index, count - index, low, width, kept + found);
-}
-
 // Sixteen draws at a time, each adding 1 to byte `draw` of its 32-bit lane. A lane sees at most
 // kDrawBlock / 16 = 64 draws, so no byte carries into the next; the bytes of each value are
 // summed across the lanes at the end.
@@ -205,11 +183,9 @@ COINCIDENZE_AVX512_DQ std::uint64_t DrawBlocks::fill_by_vectors(std::uint64_t st
 std::uint32_t DrawBlocks::keep_within(const std::uint32_t* draws, std::uint32_t count,
                                       std::uint32_t low, std::uint32_t width,
                                       std::uint32_t* kept) const {
-#if defined(COINCIDENZE_X86_VECTORS)
-  if (stepping_ == DrawStepping::vectors) {
-    return keep_within_by_vectors(draws, count, low, width, kept);
+  if (stepping_.keep_within != nullptr) {
+    return stepping_.keep_within(draws, count, low, width, kept);
   }
-#endif
   return keep_within_by_scalars(draws, count, low, width, kept);
 }
 

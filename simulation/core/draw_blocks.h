@@ -3,7 +3,8 @@
 // would otherwise wait on the last. Where the processor has AVX-512 F and DQ, four vectors hold
 // 32 consecutive states; elsewhere four scalar chains hold 4, and where a vector target runs,
 // the chains write the generator's outputs and the target's vectors take their remainders. All
-// write exactly the draws that for_each_draw visits, in the same order.
+// write exactly the draws that for_each_draw visits, in the same order. Where a vector target
+// runs, its vectors also pick out the draws within a window (keep_within), either way.
 #pragma once
 
 #include <algorithm>
@@ -25,13 +26,19 @@ inline constexpr std::uint32_t kDrawBlock = 1024;
 using BlockRemainders = void (*)(ShortDivision by, std::uint32_t divisor, std::uint32_t* values,
                                  std::size_t count);
 
+// DrawBlocks::keep_within below, by a vector target (lanes_targets.h).
+using BlockKeepWithin = std::uint32_t (*)(const std::uint32_t* draws, std::uint32_t count,
+                                          std::uint32_t low, std::uint32_t width,
+                                          std::uint32_t* kept);
+
 struct DrawStepping {
   enum Way {
     chains,   // four scalar chains, on any processor
     vectors,  // 32 states in four AVX-512 vectors; needs AVX-512 F and DQ
   };
-  constexpr DrawStepping(Way way_taken, BlockRemainders vector_remainders = nullptr)
-      : way(way_taken), remainders(vector_remainders) {}
+  constexpr DrawStepping(Way way_taken, BlockRemainders vector_remainders = nullptr,
+                         BlockKeepWithin vector_keep_within = nullptr)
+      : way(way_taken), remainders(vector_remainders), keep_within(vector_keep_within) {}
   friend constexpr bool operator==(const DrawStepping& stepping, Way way) {
     return stepping.way == way;
   }
@@ -40,11 +47,13 @@ struct DrawStepping {
   // With chains: where a vector target runs, its remainders of the chains' outputs (on Zen 1
   // with AVX2, 1.23 ns a draw in all against the chains' own 1.56); none, the chains' own.
   BlockRemainders remainders;
+  // Either way: where a vector target runs, its compaction; none, the scalar one.
+  BlockKeepWithin keep_within;
 };
 
 // The stepping a processor runs fastest: vectors wherever it has AVX-512 F and DQ (either
 // feature set the engine asks for includes them), chains elsewhere. The caller adds a vector
-// target's remainders to the chains where one runs.
+// target's compaction where one runs, and its remainders to the chains.
 DrawStepping fastest_stepping(const ProcessorFeatures& processor);
 
 class DrawBlocks {

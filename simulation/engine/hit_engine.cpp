@@ -136,9 +136,11 @@ HitCount count_hits(std::uint32_t seed, const RunShape& shape, std::int32_t* sam
   const bool share_one_trial =
       one_trial && options.threads >= 2 && plan.k >= options.draws_per_thread;
   DrawStepping stepping = fastest_stepping(options.processor);
-  if (const LanesTarget* target = preferred_lanes_target(options.processor);
-      stepping == DrawStepping::chains && target != nullptr) {
-    stepping.remainders = target->block_remainders;
+  if (const LanesTarget* target = preferred_lanes_target(options.processor); target != nullptr) {
+    stepping.keep_within = target->block_keep_within;
+    if (stepping == DrawStepping::chains) {
+      stepping.remainders = target->block_remainders;
+    }
   }
   RunContext run{plan,
                  seed,

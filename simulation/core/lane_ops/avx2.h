@@ -72,6 +72,14 @@ struct LaneOps : ComposedOps<LaneOps> {
   static Vector equal32(Vector a, Vector b) { return _mm256_cmpeq_epi32(a, b); }
   static Vector greater32(Vector a, Vector b) { return _mm256_cmpgt_epi32(a, b); }  // signed
 
+  // The 32-bit lanes of `keep` (a mask of lanes), in order, at the front; the rest unspecified.
+  static constexpr auto kCompress = compress_table<8, 1>();
+  static Vector compress32(Vector values, Vector keep) {
+    const int set = _mm256_movemask_ps(_mm256_castsi256_ps(keep));
+    const __m128i lanes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kCompress[set].data()));
+    return _mm256_permutevar8x32_epi32(values, _mm256_cvtepu8_epi32(lanes));
+  }
+
   static Vector all_ones() { return _mm256_set1_epi32(-1); }
   static Vector and_not(Vector cleared, Vector v) { return _mm256_andnot_si256(cleared, v); }
   static Vector both(Vector a, Vector b) { return _mm256_and_si256(a, b); }

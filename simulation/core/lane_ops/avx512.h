@@ -73,9 +73,15 @@ struct LaneOps {
   static __mmask16 below32(Vector numbers, std::uint32_t count) {
     return _mm512_cmplt_epu32_mask(numbers, broadcast32(count));
   }
+  // The lanes where a < b, both unsigned.
+  static __mmask16 less32(Vector a, Vector b) { return _mm512_cmplt_epu32_mask(a, b); }
   // The lanes of `among` where value > limit, both unsigned.
   static __mmask16 above32(__mmask16 among, Vector value, Vector limit) {
     return _mm512_mask_cmpgt_epu32_mask(among, value, limit);
+  }
+  // The 32-bit lanes of `keep`, in order, at the front; the rest unspecified.
+  static Vector compress32(Vector values, __mmask16 keep) {
+    return _mm512_maskz_compress_epi32(keep, values);
   }
   template <typename Mask>
   static Mask both(Mask a, Mask b) {

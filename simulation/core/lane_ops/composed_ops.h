@@ -2,8 +2,29 @@
 // (SSE4, AVX2, NEON, SVE as the kernels use it, SIMD128) compose from their primitives: masks of
 // lanes, which are vectors of all ones or all zeros there, and the 32-bit rotate. A target's
 // LaneOps derives from ComposedOps<LaneOps>, and its own both() and count_set() take such masks.
-// Included inside a target's namespace, before its LaneOps. (Parameters and results are `auto`
-// because LaneOps is not yet complete where it derives from this.)
+// Included inside a target's namespace, before its LaneOps, after <array> and <cstdint>.
+// (Parameters and results are `auto` because LaneOps is not yet complete where it derives from
+// this.)
+
+// For each set of `Lanes` lanes (bit i for lane i), the byte indices that gather those lanes to
+// the front, in order: lane i is bytes Bytes i .. Bytes i + Bytes - 1. The rest are zero. A
+// target without a compress instruction shuffles by these.
+template <int Lanes, int Bytes>
+constexpr auto compress_table() {
+  std::array<std::array<std::uint8_t, Lanes * Bytes>, 1 << Lanes> table{};
+  for (int set = 0; set < (1 << Lanes); ++set) {
+    int front = 0;
+    for (int lane = 0; lane < Lanes; ++lane) {
+      if ((set >> lane & 1) != 0) {
+        for (int byte = 0; byte < Bytes; ++byte) {
+          table[set][front * Bytes + byte] = static_cast<std::uint8_t>(lane * Bytes + byte);
+        }
+        ++front;
+      }
+    }
+  }
+  return table;
+}
 
 template <typename Ops>
 struct ComposedOps {
@@ -23,6 +44,10 @@ struct ComposedOps {
   }
   static auto below32(auto numbers, std::uint32_t count) {
     return Ops::greater32(Ops::broadcast32(count), numbers);
+  }
+  // The lanes where a < b, both unsigned: where max(a, b) is not a.
+  static auto less32(auto a, auto b) {
+    return Ops::and_not(Ops::equal32(Ops::max32(a, b), a), Ops::all_ones());
   }
   // The lanes of `among` where value > limit, both unsigned: where min(value, limit) is not value.
   static auto above32(auto among, auto value, auto limit) {

@@ -88,6 +88,15 @@ struct LaneOps : ComposedOps<LaneOps> {
     return of(vcgtq_s32(vreinterpretq_s32_u64(a), vreinterpretq_s32_u64(b)));
   }
 
+  // The 32-bit lanes of `keep` (a mask of lanes), in order, at the front; the rest unspecified.
+  static constexpr auto kCompress = compress_table<4, 4>();
+  static Vector compress32(Vector values, Vector keep) {
+    static constexpr std::uint32_t kBits[4] = {1, 2, 4, 8};
+    const std::uint32_t set = vaddvq_u32(vandq_u32(u32(keep), vld1q_u32(kBits)));
+    return vreinterpretq_u64_u8(
+        vqtbl1q_u8(vreinterpretq_u8_u64(values), vld1q_u8(kCompress[set].data())));
+  }
+
   static Vector all_ones() { return vdupq_n_u64(~std::uint64_t{0}); }
   static Vector and_not(Vector cleared, Vector v) { return vbicq_u64(v, cleared); }
   static Vector both(Vector a, Vector b) { return vandq_u64(a, b); }

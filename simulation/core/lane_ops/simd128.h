@@ -65,6 +65,12 @@ struct LaneOps : ComposedOps<LaneOps> {
   static Vector equal32(Vector a, Vector b) { return wasm_i32x4_eq(a, b); }
   static Vector greater32(Vector a, Vector b) { return wasm_i32x4_gt(a, b); }  // signed
 
+  // The 32-bit lanes of `keep` (a mask of lanes), in order, at the front; the rest unspecified.
+  static constexpr auto kCompress = compress_table<4, 4>();
+  static Vector compress32(Vector values, Vector keep) {
+    return wasm_i8x16_swizzle(values, wasm_v128_load(kCompress[wasm_i32x4_bitmask(keep)].data()));
+  }
+
   static Vector all_ones() { return wasm_i32x4_splat(-1); }
   static Vector and_not(Vector cleared, Vector v) { return wasm_v128_andnot(v, cleared); }
   static Vector both(Vector a, Vector b) { return wasm_v128_and(a, b); }

@@ -65,6 +65,14 @@ struct LaneOps : ComposedOps<LaneOps> {
   static Vector equal32(Vector a, Vector b) { return _mm_cmpeq_epi32(a, b); }
   static Vector greater32(Vector a, Vector b) { return _mm_cmpgt_epi32(a, b); }  // signed
 
+  // The 32-bit lanes of `keep` (a mask of lanes), in order, at the front; the rest unspecified.
+  static constexpr auto kCompress = compress_table<4, 4>();
+  static Vector compress32(Vector values, Vector keep) {
+    const int set = _mm_movemask_ps(_mm_castsi128_ps(keep));
+    return _mm_shuffle_epi8(
+        values, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kCompress[set].data())));
+  }
+
   static Vector all_ones() { return _mm_set1_epi32(-1); }
   static Vector and_not(Vector cleared, Vector v) { return _mm_andnot_si128(cleared, v); }
   static Vector both(Vector a, Vector b) { return _mm_and_si128(a, b); }

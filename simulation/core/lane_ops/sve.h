@@ -87,6 +87,11 @@ struct LaneOps : ComposedOps<LaneOps> {
     return of32(svcmpgt_s32(all32(), svreinterpret_s32_u64(a), svreinterpret_s32_u64(b)));
   }
 
+  // The 32-bit lanes of `keep` (a mask of lanes), in order, at the front; the rest zero.
+  static Vector compress32(Vector values, Vector keep) {
+    return of(svcompact_u32(svcmpne_n_u32(all32(), u32(keep), 0), u32(values)));
+  }
+
   static Vector all_ones() { return svdup_n_u64(~std::uint64_t{0}); }
   static Vector and_not(Vector cleared, Vector v) { return svbic_u64_x(all64(), v, cleared); }
   static Vector both(Vector a, Vector b) { return svand_u64_x(all64(), a, b); }

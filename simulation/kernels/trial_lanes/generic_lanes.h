@@ -376,6 +376,30 @@ inline void block_remainders(ShortDivision by, std::uint32_t divisor, std::uint3
   }
 }
 
+// The draw blocks' compaction (draw_blocks.h): a vector of draws at a time, those within
+// low .. low + width - 1 packed to its front and the whole vector stored at the next free place;
+// the lanes past the kept ones are overwritten by the next vector's, and they never reach past
+// the draws read so far, for which `kept` has room.
+inline std::uint32_t keep_within(const std::uint32_t* draws, std::uint32_t count, std::uint32_t low,
+                                 std::uint32_t width, std::uint32_t* kept) {
+  constexpr std::uint32_t kPerVector = 2 * LaneOps::kLanes64;
+  const Vector lows = LaneOps::broadcast32(low);
+  const Vector widths = LaneOps::broadcast32(width);
+  std::uint32_t found = 0;
+  std::uint32_t index = 0;
+  for (; index + kPerVector <= count; index += kPerVector) {
+    const Vector values = LaneOps::load(draws + index);
+    const auto within = LaneOps::less32(LaneOps::subtract32(values, lows), widths);
+    LaneOps::store(kept + found, LaneOps::compress32(values, within));
+    found += static_cast<std::uint32_t>(LaneOps::count_set<4>(within));
+  }
+  for (; index < count; ++index) {
+    kept[found] = draws[index];
+    found += draws[index] - low < width ? 1 : 0;
+  }
+  return found;
+}
+
 // Lanes hold trials in order: lane t, trial t.
 inline std::uint32_t trial_of_lane(std::uint32_t lane, bool /*narrow*/) { return lane; }
 
@@ -390,5 +414,6 @@ constexpr LanesTarget lanes_target(InstructionTarget target) {
       .count_trials = count_trials,
       .remainders = remainders,
       .block_remainders = block_remainders,
+      .block_keep_within = keep_within,
   };
 }

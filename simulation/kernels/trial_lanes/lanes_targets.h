@@ -28,6 +28,8 @@ struct LanesTarget {
   // The draw blocks' remainders of the generator's outputs, where the blocks are stepped by
   // scalar chains (with AVX-512 the engine steps them in its vectors instead).
   BlockRemainders block_remainders;
+  // The draw blocks' compaction, whichever way they are stepped.
+  BlockKeepWithin block_keep_within;
 };
 
 // Each target's entry, defined where the build compiles it.

@@ -13,22 +13,30 @@
 namespace coincidenze {
 namespace {
 
-// The chains alone; the chains with the remainders of each vector target this processor runs;
-// AVX-512's vectors where it has them.
+// The chains alone; the chains with the remainders and the compaction of each vector target
+// this processor runs; AVX-512's vectors where it has them, alone and with each target's
+// compaction.
 struct TestedStepping {
   std::string name;
   DrawStepping stepping;
 };
 std::vector<TestedStepping> steppings_here() {
   std::vector<TestedStepping> steppings = {{"chains", DrawStepping::chains}};
-  for (const LanesTarget* target : lanes_targets()) {
-    if (target->block_remainders != nullptr && runs_target(target->target, processor_features())) {
-      steppings.push_back({"chains with " + std::string(target_name(target->target)),
-                           {DrawStepping::chains, target->block_remainders}});
-    }
-  }
-  if (fastest_stepping(processor_features()) == DrawStepping::vectors) {
+  const bool vectors = fastest_stepping(processor_features()) == DrawStepping::vectors;
+  if (vectors) {
     steppings.push_back({"vectors", DrawStepping::vectors});
+  }
+  for (const LanesTarget* target : lanes_targets()) {
+    if (runs_target(target->target, processor_features())) {
+      const std::string name(target_name(target->target));
+      steppings.push_back(
+          {"chains with " + name,
+           {DrawStepping::chains, target->block_remainders, target->block_keep_within}});
+      if (vectors) {
+        steppings.push_back(
+            {"vectors with " + name, {DrawStepping::vectors, nullptr, target->block_keep_within}});
+      }
+    }
   }
   return steppings;
 }
