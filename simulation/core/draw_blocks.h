@@ -1,10 +1,10 @@
 // A trial's draws a block at a time, for the loops that walk a long trial once per pass: the
 // generator's states are stepped many at once instead of one after another, since each step
-// would otherwise wait on the last. Where the processor has AVX-512 F and DQ, four vectors hold
-// 32 consecutive states; elsewhere four scalar chains hold 4, and where a vector target runs,
-// the chains write the generator's outputs and the target's vectors take their remainders. All
-// write exactly the draws that for_each_draw visits, in the same order. Where a vector target
-// runs, its vectors also pick out the draws within a window (keep_within), either way.
+// would otherwise wait on the last. Four scalar chains hold 4 consecutive states; where a vector
+// target runs, its vectors hold 8 to 32 of them, or the chains write the generator's outputs and
+// the target's vectors take their remainders (DrawStepping). All write exactly the draws that
+// for_each_draw visits, in the same order. A vector target's vectors also pick out the draws
+// within a window (keep_within).
 #pragma once
 
 #include <algorithm>
@@ -31,30 +31,26 @@ using BlockKeepWithin = std::uint32_t (*)(const std::uint32_t* draws, std::uint3
                                           std::uint32_t low, std::uint32_t width,
                                           std::uint32_t* kept);
 
+// Writes the draws of the first steps after `state`, a multiple of the target's vector states
+// and at most count, to out and returns how many; ahead[j] maps a state to the one j + 1 steps
+// on, for j below DrawBlocks::kLanes. The draws are remainders by `divisor`, whose short
+// division is `by`. A vector target's (lanes_targets.h).
+using BlockFill = std::uint32_t (*)(const AffineMap* ahead, std::uint64_t state, ShortDivision by,
+                                    std::uint32_t divisor, std::uint32_t count, std::uint32_t* out);
+
+// DrawBlocks::count_small_values below, by a vector target (lanes_targets.h).
+using BlockCountSmallValues = std::uint64_t (*)(const std::uint32_t* draws, std::uint32_t count);
+
+// How draw blocks are stepped and sifted: by four scalar chains on any processor; where a vector
+// target runs (lanes_targets.h), by its loops: its fill, or the chains with its remainders, and
+// its compaction. The default is the chains alone.
 struct DrawStepping {
-  enum Way {
-    chains,   // four scalar chains, on any processor
-    vectors,  // 32 states in four AVX-512 vectors; needs AVX-512 F and DQ
-  };
-  constexpr DrawStepping(Way way_taken, BlockRemainders vector_remainders = nullptr,
-                         BlockKeepWithin vector_keep_within = nullptr)
-      : way(way_taken), remainders(vector_remainders), keep_within(vector_keep_within) {}
-  friend constexpr bool operator==(const DrawStepping& stepping, Way way) {
-    return stepping.way == way;
-  }
-
-  Way way;
-  // With chains: where a vector target runs, its remainders of the chains' outputs (on Zen 1
-  // with AVX2, 1.23 ns a draw in all against the chains' own 1.56); none, the chains' own.
-  BlockRemainders remainders;
-  // Either way: where a vector target runs, its compaction; none, the scalar one.
-  BlockKeepWithin keep_within;
+  BlockFill fill = nullptr;  // the target's vectors step the states
+  BlockRemainders remainders =
+      nullptr;  // with the chains: the target's remainders of their outputs
+  BlockKeepWithin keep_within = nullptr;  // the target's compaction; none: the scalar one
+  BlockCountSmallValues count_small_values = nullptr;  // the target's; none: the scalar one
 };
-
-// The stepping a processor runs fastest: vectors wherever it has AVX-512 F and DQ (either
-// feature set the engine asks for includes them), chains elsewhere. The caller adds a vector
-// target's compaction where one runs, and its remainders to the chains.
-DrawStepping fastest_stepping(const ProcessorFeatures& processor);
 
 class DrawBlocks {
  public:
@@ -83,14 +79,11 @@ class DrawBlocks {
   template <typename Finish>
   std::uint64_t fill_by_chains(std::uint64_t state, std::uint32_t count, std::uint32_t* out,
                                Finish finish) const;
-  std::uint64_t fill_by_vectors(std::uint64_t state, std::uint32_t count, std::uint32_t* out) const;
 
   FastRemainder reduce_;
   ShortDivision by_;  // for the vector targets' remainders
   std::uint32_t values_;
-  double inverse_;                             // for the vectors' remainder
   std::array<AffineMap, kLanes> steps_ahead_;  // j + 1 steps: the first state of lane or chain j
-  AffineMap lanes_stride_;                     // kLanes steps
   AffineMap chains_stride_;                    // kChains steps
   DrawStepping stepping_;
 };

@@ -8,6 +8,7 @@
 #include "simulation/engine/path_registry.h"
 #include "simulation/engine/path_table.h"
 #include "simulation/engine/run_context.h"
+#include "simulation/engine/stepping_race.h"
 #include "simulation/kernels/trial_lanes/lanes_targets.h"
 
 namespace coincidenze {
@@ -135,13 +136,14 @@ HitCount count_hits(std::uint32_t seed, const RunShape& shape, std::int32_t* sam
       trials == 1 || plan.k / ReplayScratch::kMostPasses > std::uint64_t{replay_entries};
   const bool share_one_trial =
       one_trial && options.threads >= 2 && plan.k >= options.draws_per_thread;
-  DrawStepping stepping = fastest_stepping(options.processor);
-  if (const LanesTarget* target = preferred_lanes_target(options.processor); target != nullptr) {
-    stepping.keep_within = target->block_keep_within;
-    if (stepping == DrawStepping::chains) {
-      stepping.remainders = target->block_remainders;
-    }
-  }
+  // Draw blocks serve long trials; where the run draws enough to repay a few microseconds, their
+  // two ways race.
+  CostMeter clock;
+  const LanesTarget* target = preferred_lanes_target(options.processor);
+  const DrawStepping stepping =
+      plan.k >= kDrawBlock && trials * plan.k >= options.race_from_draws
+          ? fastest_draw_stepping(target, plan, options.meter != nullptr ? *options.meter : clock)
+          : draw_stepping(target);
   RunContext run{plan,
                  seed,
                  resources,

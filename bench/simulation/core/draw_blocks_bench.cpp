@@ -1,7 +1,6 @@
-// A long trial's draws a block at a time: by four scalar chains, by the chains' outputs with
-// each vector target's remainders, and by 32 states in AVX-512 vectors: the replayed trials'
-// generator. The counter "draws" is a rate; the sum of the draws is kept so the work cannot be
-// dropped.
+// A long trial's draws a block at a time: by four scalar chains, and with each vector target
+// by its fill and by the chains' outputs with its remainders: the replayed trials' generator.
+// The counter "draws" is a rate; the sum of the draws is kept so the work cannot be dropped.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -15,22 +14,22 @@
 namespace coincidenze {
 namespace {
 
-// Argument 0: the chains alone; 1: AVX-512 vectors; 2 + i: the chains with the remainders of
-// lanes_targets()[i].
-constexpr int kVectorsArgument = 1;
-constexpr int kFirstTargetArgument = 2;
-
+// Argument 0: the chains alone; 1 + 2i: lanes_targets()[i]'s fill; 2 + 2i: the chains with its
+// remainders.
 void BM_DrawBlocks(benchmark::State& state) {
   const auto argument = static_cast<int>(state.range(0));
-  DrawStepping stepping = DrawStepping::chains;
+  DrawStepping stepping;
   std::string label = "chains";
-  if (argument == kVectorsArgument) {
-    stepping = DrawStepping::vectors;
-    label = "vectors";
-  } else if (argument >= kFirstTargetArgument) {
-    const LanesTarget* target = lanes_targets()[argument - kFirstTargetArgument];
-    stepping.remainders = target->block_remainders;
-    label = "chains, remainders " + std::string(target_name(target->target));
+  if (argument > 0) {
+    const LanesTarget* target = lanes_targets()[static_cast<std::size_t>(argument - 1) / 2];
+    const std::string name(target_name(target->target));
+    if (argument % 2 == 1) {
+      stepping.fill = target->block_fill;
+      label = "vectors " + name;
+    } else {
+      stepping.remainders = target->block_remainders;
+      label = "chains, remainders " + name;
+    }
   }
   const TrialPlan plan = make_plan({1, 2147483647, 20'000'000, 5});
   const DrawBlocks blocks(plan, stepping);
@@ -46,17 +45,14 @@ void BM_DrawBlocks(benchmark::State& state) {
       benchmark::Counter(double(state.iterations()) * kDrawBlock, benchmark::Counter::kIsRate);
   state.SetLabel(label);
 }
-// The chains everywhere; the vectors and each target's remainders where the processor runs
-// them, since the benchmark's run counts a skipped row as a failure.
+// The chains everywhere; each target's two ways where the processor runs it, since the
+// benchmark's run counts a skipped row as a failure.
 void steppings_here(benchmark::internal::Benchmark* benchmark) {
   benchmark->Arg(0);
-  if (fastest_stepping(processor_features()) == DrawStepping::vectors) {
-    benchmark->Arg(kVectorsArgument);
-  }
   for (std::size_t index = 0; index < lanes_targets().size(); ++index) {
-    const LanesTarget* target = lanes_targets()[index];
-    if (target->block_remainders != nullptr && runs_target(target->target, processor_features())) {
-      benchmark->Arg(kFirstTargetArgument + static_cast<int>(index));
+    if (runs_target(lanes_targets()[index]->target, processor_features())) {
+      benchmark->Arg(1 + 2 * static_cast<int>(index));
+      benchmark->Arg(2 + 2 * static_cast<int>(index));
     }
   }
 }

@@ -90,6 +90,13 @@ struct LaneOps : ComposedOps<LaneOps> {
            static_cast<int>(Bytes);
   }
 
+  // 2^e in each 32-bit lane, for exponents e below 31.
+  static Vector powers_of_two32(Vector exponents) {
+    return _mm256_sllv_epi32(_mm256_set1_epi32(1), exponents);
+  }
+  static Vector add32(Vector a, Vector b) { return _mm256_add_epi32(a, b); }
+  static Vector shift_left32_by(Vector v, int bits) { return _mm256_slli_epi32(v, bits); }
+
   // The pair test's 32-bit arithmetic.
   static Vector subtract32(Vector a, Vector b) { return _mm256_sub_epi32(a, b); }
   static Vector absolute32(Vector a) { return _mm256_abs_epi32(a); }

@@ -93,6 +93,13 @@ struct LaneOps {
     return std::popcount(mask);
   }
 
+  // 2^e in each 32-bit lane, for exponents e below 31.
+  static Vector powers_of_two32(Vector exponents) {
+    return _mm512_sllv_epi32(_mm512_set1_epi32(1), exponents);
+  }
+  static Vector add32(Vector a, Vector b) { return _mm512_add_epi32(a, b); }
+  static Vector shift_left32_by(Vector v, int bits) { return _mm512_slli_epi32(v, bits); }
+
   // The pair test's 32-bit arithmetic.
   using Rotation = Vector;  // the count in every 32-bit lane
   static Rotation rotation(std::uint32_t bits) { return broadcast32(bits); }

@@ -26,10 +26,14 @@ struct LaneOps : ComposedOps<LaneOps> {
   static Vector of(uint16x8_t v) { return vreinterpretq_u64_u16(v); }
   static Vector of(uint32x4_t v) { return vreinterpretq_u64_u32(v); }
 
+  // By bytes, which may alias the 32-bit draws the kernels also read and write one by one (the
+  // same instruction as by 64-bit lanes).
   static Vector load(const void* from) {
-    return vld1q_u64(static_cast<const std::uint64_t*>(from));
+    return vreinterpretq_u64_u8(vld1q_u8(static_cast<const std::uint8_t*>(from)));
   }
-  static void store(void* to, Vector vector) { vst1q_u64(static_cast<std::uint64_t*>(to), vector); }
+  static void store(void* to, Vector vector) {
+    vst1q_u8(static_cast<std::uint8_t*>(to), vreinterpretq_u8_u64(vector));
+  }
   static Vector broadcast64(std::uint64_t value) { return vdupq_n_u64(value); }
   static Vector broadcast32(std::uint32_t value) { return of(vdupq_n_u32(value)); }
   static Vector broadcast16(std::uint16_t value) { return of(vdupq_n_u16(value)); }
@@ -108,6 +112,15 @@ struct LaneOps : ComposedOps<LaneOps> {
     } else {
       return static_cast<int>(vaddvq_u32(vshrq_n_u32(u32(mask), 31)));
     }
+  }
+
+  // 2^e in each 32-bit lane, for exponents e below 31.
+  static Vector powers_of_two32(Vector exponents) {
+    return of(vshlq_u32(vdupq_n_u32(1), vreinterpretq_s32_u32(u32(exponents))));
+  }
+  static Vector add32(Vector a, Vector b) { return of(vaddq_u32(u32(a), u32(b))); }
+  static Vector shift_left32_by(Vector v, int bits) {
+    return of(vshlq_u32(u32(v), vdupq_n_s32(bits)));
   }
 
   // The pair test's 32-bit arithmetic.

@@ -84,6 +84,15 @@ struct LaneOps : ComposedOps<LaneOps> {
     }
   }
 
+  // 2^e in each 32-bit lane, for exponents e below 31. SIMD128 has no shift by lanes: e + 127
+  // in a float's exponent field is the float 2^e, which converts exactly.
+  static Vector powers_of_two32(Vector exponents) {
+    return wasm_i32x4_trunc_sat_f32x4(
+        wasm_i32x4_shl(wasm_i32x4_add(exponents, wasm_i32x4_splat(127)), 23));
+  }
+  static Vector add32(Vector a, Vector b) { return wasm_i32x4_add(a, b); }
+  static Vector shift_left32_by(Vector v, int bits) { return wasm_i32x4_shl(v, bits); }
+
   // The pair test's 32-bit arithmetic.
   static Vector subtract32(Vector a, Vector b) { return wasm_i32x4_sub(a, b); }
   static Vector absolute32(Vector a) { return wasm_i32x4_abs(a); }

@@ -83,6 +83,15 @@ struct LaneOps : ComposedOps<LaneOps> {
            static_cast<int>(Bytes);
   }
 
+  // 2^e in each 32-bit lane, for exponents e below 31. SSE4 has no shift by lanes: e + 127 in
+  // a float's exponent field is the float 2^e, which converts exactly.
+  static Vector powers_of_two32(Vector exponents) {
+    return _mm_cvttps_epi32(
+        _mm_castsi128_ps(_mm_slli_epi32(_mm_add_epi32(exponents, _mm_set1_epi32(127)), 23)));
+  }
+  static Vector add32(Vector a, Vector b) { return _mm_add_epi32(a, b); }
+  static Vector shift_left32_by(Vector v, int bits) { return _mm_slli_epi32(v, bits); }
+
   // The pair test's 32-bit arithmetic.
   static Vector subtract32(Vector a, Vector b) { return _mm_sub_epi32(a, b); }
   static Vector absolute32(Vector a) { return _mm_abs_epi32(a); }

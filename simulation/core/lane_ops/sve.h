@@ -32,11 +32,13 @@ struct LaneOps : ComposedOps<LaneOps> {
   static svbool_t all32() { return svptrue_b32(); }
   static svbool_t all16() { return svptrue_b16(); }
 
+  // By bytes, which may alias the 32-bit draws the kernels also read and write one by one: GCC
+  // 12 let a 64-bit store into an array of 32-bit counts go unseen by the reads after it.
   static Vector load(const void* from) {
-    return svld1_u64(all64(), static_cast<const std::uint64_t*>(from));
+    return svreinterpret_u64_u8(svld1_u8(svptrue_b8(), static_cast<const std::uint8_t*>(from)));
   }
   static void store(void* to, Vector vector) {
-    svst1_u64(all64(), static_cast<std::uint64_t*>(to), vector);
+    svst1_u8(svptrue_b8(), static_cast<std::uint8_t*>(to), svreinterpret_u8_u64(vector));
   }
   static Vector broadcast64(std::uint64_t value) { return svdup_n_u64(value); }
   static Vector broadcast32(std::uint32_t value) { return of(svdup_n_u32(value)); }
@@ -103,6 +105,15 @@ struct LaneOps : ComposedOps<LaneOps> {
     } else {
       return static_cast<int>(svcntp_b32(all32(), svcmpne_n_u32(all32(), u32(mask), 0)));
     }
+  }
+
+  // 2^e in each 32-bit lane, for exponents e below 31.
+  static Vector powers_of_two32(Vector exponents) {
+    return of(svlsl_u32_x(all32(), svdup_n_u32(1), u32(exponents)));
+  }
+  static Vector add32(Vector a, Vector b) { return of(svadd_u32_x(all32(), u32(a), u32(b))); }
+  static Vector shift_left32_by(Vector v, int bits) {
+    return of(svlsl_n_u32_x(all32(), u32(v), static_cast<std::uint32_t>(bits)));
   }
 
   // The pair test's 32-bit arithmetic.

@@ -34,4 +34,14 @@ const LanesTarget* preferred_lanes_target(const ProcessorFeatures& processor) {
   return nullptr;
 }
 
+DrawStepping draw_stepping(const LanesTarget* target) {
+  if (target == nullptr) {
+    return {};
+  }
+  return {.fill = target->block_fill,
+          .remainders = target->block_fill == nullptr ? target->block_remainders : nullptr,
+          .keep_within = target->block_keep_within,
+          .count_small_values = target->block_count_small_values};
+}
+
 }  // namespace coincidenze

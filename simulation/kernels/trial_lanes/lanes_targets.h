@@ -30,6 +30,10 @@ struct LanesTarget {
   BlockRemainders block_remainders;
   // The draw blocks' compaction, whichever way they are stepped.
   BlockKeepWithin block_keep_within;
+  // The draw blocks' fill in the target's vectors.
+  BlockFill block_fill;
+  // The draw blocks' counts of the values 0 .. 3.
+  BlockCountSmallValues block_count_small_values;
 };
 
 // Each target's entry, defined where the build compiles it.
@@ -48,5 +52,9 @@ std::span<const LanesTarget* const> lanes_targets();
 
 // The first of lanes_targets() that the processor runs; null when it runs none.
 const LanesTarget* preferred_lanes_target(const ProcessorFeatures& processor);
+
+// How draw blocks step with `target`'s vectors (null: the chains alone): by its fill where it
+// has one, else by the chains with its remainders; its compaction and counts either way.
+DrawStepping draw_stepping(const LanesTarget* target);
 
 }  // namespace coincidenze

@@ -8,38 +8,11 @@
 #include <vector>
 
 #include "simulation/kernels/trial_lanes/lanes_targets.h"
+#include "support/draw_steppings.h"
 #include "support/sorting_oracle.h"
 
 namespace coincidenze {
 namespace {
-
-// The chains alone; the chains with the remainders and the compaction of each vector target
-// this processor runs; AVX-512's vectors where it has them, alone and with each target's
-// compaction.
-struct TestedStepping {
-  std::string name;
-  DrawStepping stepping;
-};
-std::vector<TestedStepping> steppings_here() {
-  std::vector<TestedStepping> steppings = {{"chains", DrawStepping::chains}};
-  const bool vectors = fastest_stepping(processor_features()) == DrawStepping::vectors;
-  if (vectors) {
-    steppings.push_back({"vectors", DrawStepping::vectors});
-  }
-  for (const LanesTarget* target : lanes_targets()) {
-    if (runs_target(target->target, processor_features())) {
-      const std::string name(target_name(target->target));
-      steppings.push_back(
-          {"chains with " + name,
-           {DrawStepping::chains, target->block_remainders, target->block_keep_within}});
-      if (vectors) {
-        steppings.push_back(
-            {"vectors with " + name, {DrawStepping::vectors, nullptr, target->block_keep_within}});
-      }
-    }
-  }
-  return steppings;
-}
 
 TEST(DrawBlocks, WriteTheDrawsOfOneStepAtATimeAndTheStateAfterThem) {
   struct Case {
@@ -65,7 +38,7 @@ TEST(DrawBlocks, WriteTheDrawsOfOneStepAtATimeAndTheStateAfterThem) {
       {65536, 9, 5},
       {-2147483647, 17, 8},
   };
-  for (const auto& [name, stepping] : steppings_here()) {
+  for (const auto& [name, stepping] : draw_steppings_here()) {
     for (const Case& c : cases) {
       const TrialPlan plan = make_plan({1, c.n, 2, 2});
       const DrawBlocks blocks(plan, stepping);
@@ -86,7 +59,7 @@ TEST(DrawBlocks, WalkALongTrialBlockByBlock) {
   const TrialPlan plan = make_plan({1, 1000003, 3 * kDrawBlock + 17, 2});
   std::vector<std::uint32_t> expected;
   for_each_draw(5, plan, plan.k, [&](std::uint32_t draw) { expected.push_back(draw); });
-  for (const auto& [name, stepping] : steppings_here()) {
+  for (const auto& [name, stepping] : draw_steppings_here()) {
     std::vector<std::uint32_t> got;
     for_each_draw_block(DrawBlocks(plan, stepping), 5, plan.k,
                         [&](const std::uint32_t* begin, const std::uint32_t* end) {
@@ -112,7 +85,7 @@ TEST(DrawBlocks, KeepTheDrawsWithinAWindowInOrder) {
   };
   const TrialPlan plan = make_plan({1, 2147483647, 2, 2});
   std::vector<std::uint32_t> draws(kDrawBlock);
-  for (const auto& [name, stepping] : steppings_here()) {
+  for (const auto& [name, stepping] : draw_steppings_here()) {
     const DrawBlocks blocks(plan, stepping);
     blocks.fill(77, kDrawBlock, draws.data());
     // Values that sit on the windows' edges, among the drawn ones.
@@ -155,7 +128,7 @@ TEST(DrawBlocks, CountFourValuesInSixteenBitFields) {
       {"whole block", 4, kDrawBlock},
       {"whole block of 3s", 0, kDrawBlock},
   };
-  for (const auto& [name, stepping] : steppings_here()) {
+  for (const auto& [name, stepping] : draw_steppings_here()) {
     for (const Case& c : cases) {
       std::vector<std::uint32_t> draws(kDrawBlock, 3);
       if (c.n != 0) {
@@ -172,14 +145,6 @@ TEST(DrawBlocks, CountFourValuesInSixteenBitFields) {
     }
   }
 }
-
-#if defined(__x86_64__)
-TEST(DrawBlocks, StepInVectorsWhereTheProcessorHasAvx512Dq) {
-  EXPECT_EQ(fastest_stepping({.avx512_dq = true}), DrawStepping::vectors);
-  EXPECT_EQ(fastest_stepping({.avx512_dq = true, .avx512_bw = true}), DrawStepping::vectors);
-  EXPECT_EQ(fastest_stepping({}), DrawStepping::chains);
-}
-#endif
 
 }  // namespace
 }  // namespace coincidenze

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "simulation/kernels/trial_lanes/lanes_targets.h"
 #include "support/resources.h"
 #include "support/sorting_oracle.h"
 
@@ -50,10 +51,9 @@ TEST(ReplayedTrial, FindsWhatSortingTheWholeTrialFinds) {
       // then counted straight from its coarse range.
       {{1, 4, 400'000, 100'010}, false},
   };
-  std::vector<DrawStepping> steppings = {DrawStepping::chains};
-  if (fastest_stepping(processor_features()) == DrawStepping::vectors) {
-    steppings.push_back(DrawStepping::vectors);
-  }
+  // The chains alone, and the engine's stepping here (draw_blocks_test.cpp tries every other).
+  const std::vector<DrawStepping> steppings = {
+      DrawStepping{}, draw_stepping(preferred_lanes_target(processor_features()))};
   for (const auto& [shape, least_room_serves] : cases) {
     const TrialPlan plan = make_plan(shape);
     std::vector<std::uint32_t> rooms = {plan.k};
@@ -85,9 +85,9 @@ void expect_seeds_answered_as_sorting(const RunShape& shape, std::uint32_t seeds
   for (std::uint32_t seed = 1; seed <= seeds; ++seed) {
     const bool expected = hits_by_sorting(seed, shape) == 1;
     EngineResources resources = unlimited();
-    ReplayScratch scratch(resources, plan, plan.k, DrawStepping::chains);
+    ReplayScratch scratch(resources, plan, plan.k, DrawStepping{});
     EXPECT_EQ(replayed_trial_hits(seed, plan, scratch), expected) << describe(seed, shape);
-    EXPECT_EQ(pair_hits(seed, plan, plan.k, DrawStepping::chains), expected)
+    EXPECT_EQ(pair_hits(seed, plan, plan.k, DrawStepping{}), expected)
         << describe(seed, shape) << " as a pair";
   }
 }
@@ -121,8 +121,7 @@ TEST(ReplayPair, AnswersNothingWhenOneRangeOutgrowsTheRooms) {
   // Two values, about 75,000 draws of each on each side, against rooms of 65,536 entries (too
   // small, too, for the 200,064 draws that could find the trial out of reach).
   const RunShape shape{1, 2, 300'000, 200'000};
-  EXPECT_EQ(pair_hits(1, make_plan(shape), std::uint32_t{1} << 16, DrawStepping::chains),
-            std::nullopt);
+  EXPECT_EQ(pair_hits(1, make_plan(shape), std::uint32_t{1} << 16, DrawStepping{}), std::nullopt);
 }
 
 // The first seed from `from` on whose trial draws exactly one value z times or more: the trial
@@ -154,7 +153,7 @@ TEST(ReplayedTrial, FindsAHitInTheLastRangeOfEveryPass) {
   const RunShape shape{1, 1 << 24, static_cast<std::int32_t>(16 * kPerRange), 4};
   const TrialPlan plan = make_plan(shape);
   ASSERT_EQ(plan.first_look, plan.k);
-  const DrawStepping stepping = fastest_stepping(processor_features());
+  const DrawStepping stepping = draw_stepping(preferred_lanes_target(processor_features()));
   for (std::uint32_t seed = 0, found = 0; found < 2; ++found, ++seed) {
     seed = seed_of_one_hit_value(seed, shape);
     EngineResources resources = unlimited();
@@ -176,7 +175,7 @@ TEST(ReplayedTrial, GathersInALentRoom) {
     for (const std::uint32_t room_entries : {plan.k / 5, plan.k}) {
       std::vector<std::uint32_t> room(room_entries);
       EngineResources resources = unlimited();
-      ReplayScratch scratch(resources, plan, room, DrawStepping::chains, std::uint32_t{1} << 16);
+      ReplayScratch scratch(resources, plan, room, DrawStepping{}, std::uint32_t{1} << 16);
       EXPECT_EQ(replayed_trial_hits(seed, plan, scratch), expected)
           << describe(seed, shape) << " room " << room_entries;
     }

@@ -1,0 +1,46 @@
+#include "simulation/engine/stepping_race.h"
+
+#include <algorithm>
+#include <array>
+
+namespace coincidenze {
+
+DrawStepping fastest_draw_stepping(const LanesTarget* target, const TrialPlan& plan,
+                                   CostMeter& meter) {
+  const DrawStepping chosen = draw_stepping(target);
+  if (target == nullptr || target->block_fill == nullptr || target->block_remainders == nullptr) {
+    return chosen;
+  }
+  DrawStepping by_chains = chosen;
+  by_chains.fill = nullptr;
+  by_chains.remainders = target->block_remainders;
+  DrawStepping by_fill = chosen;
+  by_fill.fill = target->block_fill;
+  by_fill.remainders = nullptr;
+  const std::array<DrawStepping, 2> ways = {by_fill, by_chains};
+  struct Filling {
+    const DrawBlocks* blocks;
+    std::uint64_t state;
+    alignas(64) std::array<std::uint32_t, kDrawBlock> block;
+  };
+  std::array<double, 2> least = {0, 0};
+  for (int round = 0; round < kSteppingRounds; ++round) {
+    for (std::size_t way = 0; way < ways.size(); ++way) {
+      const DrawBlocks blocks(plan, ways[way]);
+      Filling filling{&blocks, 1, {}};
+      const CostMeter::Slice slice{[](void* opaque) {
+                                     auto& fill = *static_cast<Filling*>(opaque);
+                                     for (int block = 0; block < kSteppingBlocks; ++block) {
+                                       fill.state = fill.blocks->fill(fill.state, kDrawBlock,
+                                                                      fill.block.data());
+                                     }
+                                   },
+                                   &filling};
+      const double seconds = meter.seconds(EnginePath::automatic, slice);
+      least[way] = round == 0 ? seconds : std::min(least[way], seconds);
+    }
+  }
+  return least[1] < least[0] ? by_chains : by_fill;
+}
+
+}  // namespace coincidenze
