@@ -17,13 +17,16 @@ DrawStepping fastest_draw_stepping(const LanesTarget* target, const TrialPlan& p
   DrawStepping by_fill = chosen;
   by_fill.fill = target->block_fill;
   by_fill.remainders = nullptr;
-  const std::array<DrawStepping, 2> ways = {by_fill, by_chains};
+  // The chains' own remainders too: on Zen 5 the scalar multiplies keep up with SSE4's vectors.
+  DrawStepping by_scalars = by_chains;
+  by_scalars.remainders = nullptr;
+  const std::array<DrawStepping, 3> ways = {by_fill, by_chains, by_scalars};
   struct Filling {
     const DrawBlocks* blocks;
     std::uint64_t state;
     alignas(64) std::array<std::uint32_t, kDrawBlock> block;
   };
-  std::array<double, 2> least = {0, 0};
+  std::array<double, ways.size()> least = {};
   for (int round = 0; round < kSteppingRounds; ++round) {
     for (std::size_t way = 0; way < ways.size(); ++way) {
       const DrawBlocks blocks(plan, ways[way]);
@@ -40,7 +43,8 @@ DrawStepping fastest_draw_stepping(const LanesTarget* target, const TrialPlan& p
       least[way] = round == 0 ? seconds : std::min(least[way], seconds);
     }
   }
-  return least[1] < least[0] ? by_chains : by_fill;
+  return ways[static_cast<std::size_t>(std::min_element(least.begin(), least.end()) -
+                                       least.begin())];
 }
 
 }  // namespace coincidenze

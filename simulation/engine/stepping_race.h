@@ -1,8 +1,9 @@
 // Choosing how draw blocks are stepped by what it costs on the processor at hand: where the
-// preferred vector target offers two ways (its own fill, or the scalar chains with its
-// remainders), each fills a few blocks in turns, timed, and the one with the least time wins.
-// Both write the same draws, so the choice changes only the speed. (On Zen 5 the vectors win
-// with every x86 target; on Zen 1 AVX2's 256-bit multiplies take twice as long, which may not.)
+// preferred vector target offers its own fill and its remainders, three ways (its fill, the
+// scalar chains with its remainders, the chains alone) each fill a few blocks in turns, timed,
+// and the one with the least time wins. All write the same draws, so the choice changes only the
+// speed. (On Zen 5 the fill wins with AVX2 and AVX-512, and SSE4's ties the chains; on Zen 1
+// the chains with AVX2's remainders beat the chains alone.)
 #pragma once
 
 #include <cstdint>
@@ -19,9 +20,10 @@ namespace coincidenze {
 inline constexpr int kSteppingBlocks = 4;
 inline constexpr int kSteppingRounds = 3;
 
-// The faster of `target`'s two ways for `plan`'s draws, timed by `meter` (its path argument is
-// EnginePath::automatic, naming no path): in each round the fill first, then the chains; the
-// fill on a tie. draw_stepping(target) when the target has one way or none.
+// The fastest of the three ways for `plan`'s draws, timed by `meter` (its path argument is
+// EnginePath::automatic, naming no path): in each round the fill, then the chains with the
+// target's remainders, then the chains alone; the earlier on a tie. The target's compaction and
+// counts either way. draw_stepping(target) when the target lacks a fill or remainders.
 DrawStepping fastest_draw_stepping(const LanesTarget* target, const TrialPlan& plan,
                                    CostMeter& meter);
 

@@ -31,8 +31,9 @@ bool same_stepping(const DrawStepping& a, const DrawStepping& b) {
          a.count_small_values == b.count_small_values;
 }
 
-// The two ways take turns, the fill first; whichever took the least time in its best round wins,
-// and either keeps the target's compaction and counts.
+// The three ways take turns: the fill, the chains with the target's remainders, the chains
+// alone. Whichever took the least time in its best round wins (here the winner is the dearest
+// in every round but the last), and each keeps the target's compaction and counts.
 TEST(FastestDrawStepping, TakesTheWayWithTheLeastTime) {
   const TrialPlan plan = make_plan({1, 1'000'000'000, 50'000, 2});
   for (const LanesTarget* target : lanes_targets()) {
@@ -40,20 +41,23 @@ TEST(FastestDrawStepping, TakesTheWayWithTheLeastTime) {
       continue;
     }
     const std::string name(target_name(target->target));
-    // The fill is dearer in every round but one, where it is the cheapest of all; then the
-    // chains are, in the same way.
-    CostsInTurn fill_wins({3e-6, 2e-6, 3e-6, 2e-6, 1e-6, 2e-6});
-    CostsInTurn chains_win({2e-6, 1e-6, 2e-6, 3e-6, 2e-6, 3e-6});
-    const DrawStepping by_fill = fastest_draw_stepping(target, plan, fill_wins);
-    const DrawStepping by_chains = fastest_draw_stepping(target, plan, chains_win);
-    EXPECT_EQ(fill_wins.calls(), 2U * kSteppingRounds) << name;
-    EXPECT_EQ(by_fill.fill, target->block_fill) << name;
-    EXPECT_EQ(by_fill.remainders, nullptr) << name;
-    EXPECT_EQ(by_chains.fill, nullptr) << name;
-    EXPECT_EQ(by_chains.remainders, target->block_remainders) << name;
-    for (const DrawStepping& won : {by_fill, by_chains}) {
-      EXPECT_EQ(won.keep_within, target->block_keep_within) << name;
-      EXPECT_EQ(won.count_small_values, target->block_count_small_values) << name;
+    const DrawStepping expected[3] = {
+        {target->block_fill, nullptr, target->block_keep_within, target->block_count_small_values},
+        {nullptr, target->block_remainders, target->block_keep_within,
+         target->block_count_small_values},
+        {nullptr, nullptr, target->block_keep_within, target->block_count_small_values}};
+    for (int winner = 0; winner < 3; ++winner) {
+      std::vector<double> costs;
+      for (int round = 0; round < kSteppingRounds; ++round) {
+        for (int way = 0; way < 3; ++way) {
+          const bool last = round == kSteppingRounds - 1;
+          costs.push_back(way != winner ? 1e-6 : last ? 0.5e-6 : 2e-6);
+        }
+      }
+      CostsInTurn meter(costs);
+      const DrawStepping won = fastest_draw_stepping(target, plan, meter);
+      EXPECT_EQ(meter.calls(), costs.size()) << name;
+      EXPECT_TRUE(same_stepping(won, expected[winner])) << name << ", way " << winner;
     }
   }
   // No target: the chains alone, and nothing timed.
