@@ -1,8 +1,9 @@
-// The trial lanes once, for every target whose vectors are written against LaneOps (the
-// targets' few primitives in simulation/core/lane_ops/): each target's file includes this inside
-// a namespace and a target region of its own, after LaneOps and the headers both need
-// (lanes_avx2.cpp shows the frame). How the kernel counts is in trial_lanes_kernel.h; here the
-// vector width is LaneOps::kLanes64, never a constant of the algorithm.
+// The trial lanes once (and, through generic_blocks.h, the draw blocks' loops), for every
+// target whose vectors are written against LaneOps (the targets' few primitives in
+// simulation/core/lane_ops/): each target's file includes this inside a namespace and a target
+// region of its own, after LaneOps and the headers both need (lanes_avx2.cpp shows the frame). How
+// the kernel counts is in trial_lanes_kernel.h; here the vector width is LaneOps::kLanes64, never a
+// constant of the algorithm.
 //
 // Trials go in groups, trial t of a group in 64-bit lane t of the group's state vectors (lanes
 // numbered across them). Packing the lanes' draws into one vector of 16- or 32-bit lanes puts
@@ -350,138 +351,8 @@ inline void remainders(const LanesPlan& plan, const std::uint32_t* outputs, std:
   }
 }
 
-// The draw blocks' remainders (draw_blocks.h), in place: a vector of 32-bit values at a time,
-// the even ones reduced in the low halves of its 64-bit lanes as they lie (the multiplies read
-// the low halves alone, and the subtraction's borrow stays in the high ones), the odd ones
-// shifted down into them, and the two interleaved back into their places.
-inline void block_remainders(ShortDivision by, std::uint32_t divisor, std::uint32_t* values,
-                             std::size_t count) {
-  const Vector multiplier = LaneOps::broadcast64(by.multiplier);
-  const LaneOps::ShiftCount shift = LaneOps::shift_count(by.shift);
-  const Vector divisors = LaneOps::broadcast64(divisor);
-  const auto reduced = [&](Vector outputs) {
-    const Vector quotients =
-        LaneOps::shift_right64(LaneOps::multiply_low_halves(outputs, multiplier), shift);
-    return LaneOps::subtract64(outputs, LaneOps::multiply_low_halves(quotients, divisors));
-  };
-  constexpr std::size_t kPerVector = 2 * LaneOps::kLanes64;
-  std::size_t index = 0;
-  for (; index + kPerVector <= count; index += kPerVector) {
-    const Vector both = LaneOps::load(values + index);
-    LaneOps::store(values + index, LaneOps::interleave_low_halves(
-                                       reduced(both), reduced(LaneOps::shift_right64<32>(both))));
-  }
-  for (; index < count; ++index) {
-    values[index] -= short_quotient(values[index], by) * divisor;
-  }
-}
-
-// The draw blocks' fill (draw_blocks.h) by kFillStates consecutive states at once, in
-// kFillVectors vectors taken in pairs: lane i of a pair's first vector holds the state 2i steps
-// after the pair's first, lane i of its second the state 2i + 1, so that interleaving their
-// draws writes them in order. All lanes step on by kFillStates at once. ahead[j] maps a state to
-// the one j + 1 steps on, for j below 32. Writes the draws of the first count - count %
-// kFillStates steps after `state` and returns how many.
-constexpr int kFillVectors = 4;
-constexpr std::uint32_t kFillStates = kFillVectors * LaneOps::kLanes64;
-static_assert(kFillStates <= 32);
-
-inline std::uint32_t fill_block(const AffineMap* ahead, std::uint64_t state, ShortDivision by,
-                                std::uint32_t divisor, std::uint32_t count, std::uint32_t* out) {
-  constexpr std::uint32_t kPerPair = 2 * LaneOps::kLanes64;
-  alignas(64) std::uint64_t doubled[kFillStates];
-  for (std::uint32_t pair = 0; pair < kFillStates; pair += kPerPair) {
-    for (std::uint32_t lane = 0; lane < LaneOps::kLanes64; ++lane) {
-      doubled[pair + lane] = 2 * apply_map(ahead[pair + 2 * lane], state);
-      doubled[pair + LaneOps::kLanes64 + lane] = 2 * apply_map(ahead[pair + 2 * lane + 1], state);
-    }
-  }
-  Vector states[kFillVectors];
-#pragma GCC unroll 4
-  for (int vector = 0; vector < kFillVectors; ++vector) {
-    states[vector] = LaneOps::load(doubled + LaneOps::kLanes64 * vector);
-  }
-  // On doubled states the stride is u -> a u + 2c.
-  const AffineMap stride = ahead[kFillStates - 1];
-  const LaneOps::Multiplier multiplier = LaneOps::multiplier(stride.multiplier);
-  const Vector increment = LaneOps::broadcast64(2 * stride.increment);
-  const Reducer reducer = {LaneOps::broadcast64(by.multiplier), LaneOps::shift_count(by.shift),
-                           LaneOps::broadcast64(divisor)};
-  std::uint32_t index = 0;
-  for (; index + kFillStates <= count; index += kFillStates) {
-    // Unrolled, so that the states stay in registers.
-#pragma GCC unroll 4
-    for (int pair = 0; pair < kFillVectors / 2; ++pair) {
-      LaneOps::store(
-          out + index + kPerPair * static_cast<std::uint32_t>(pair),
-          LaneOps::interleave_low_halves(draws_of_doubled(states[2 * pair], reducer),
-                                         draws_of_doubled(states[2 * pair + 1], reducer)));
-    }
-#pragma GCC unroll 4
-    for (int vector = 0; vector < kFillVectors; ++vector) {
-      states[vector] = LaneOps::multiply_add64(states[vector], multiplier, increment);
-    }
-  }
-  return index;
-}
-
-// The draw blocks' compaction (draw_blocks.h): a vector of draws at a time, those within
-// low .. low + width - 1 packed to its front and the whole vector stored at the next free place;
-// the lanes past the kept ones are overwritten by the next vector's, and they never reach past
-// the draws read so far, for which `kept` has room.
-inline std::uint32_t keep_within(const std::uint32_t* draws, std::uint32_t count, std::uint32_t low,
-                                 std::uint32_t width, std::uint32_t* kept) {
-  constexpr std::uint32_t kPerVector = 2 * LaneOps::kLanes64;
-  const Vector lows = LaneOps::broadcast32(low);
-  const Vector widths = LaneOps::broadcast32(width);
-  std::uint32_t found = 0;
-  std::uint32_t index = 0;
-  for (; index + kPerVector <= count; index += kPerVector) {
-    const Vector values = LaneOps::load(draws + index);
-    const auto within = LaneOps::less32(LaneOps::subtract32(values, lows), widths);
-    LaneOps::store(kept + found, LaneOps::compress32(values, within));
-    found += static_cast<std::uint32_t>(LaneOps::count_set<4>(within));
-  }
-  for (; index < count; ++index) {
-    kept[found] = draws[index];
-    found += draws[index] - low < width ? 1 : 0;
-  }
-  return found;
-}
-
-// The draw blocks' counts of the values 0 .. 3 (draw_blocks.h): each draw v adds 1 to byte v of
-// its 32-bit lane, by adding 2^(8v). Two sums take turns, so that a lane sees at most
-// kDrawBlock / (2 * kPerVector) <= 128 draws and no byte carries into the next. At the end the
-// even and the odd bytes of every lane are summed in 16-bit fields, which hold kDrawBlock.
-inline std::uint64_t count_small_values(const std::uint32_t* draws, std::uint32_t count) {
-  constexpr std::uint32_t kPerVector = 2 * LaneOps::kLanes64;
-  static_assert(kDrawBlock / (2 * kPerVector) < 256);
-  Vector bytes[2] = {LaneOps::broadcast32(0), LaneOps::broadcast32(0)};
-  std::uint32_t index = 0;
-  for (; index + 2 * kPerVector <= count; index += 2 * kPerVector) {
-#pragma GCC unroll 2
-    for (std::uint32_t sum = 0; sum < 2; ++sum) {
-      const Vector values = LaneOps::load(draws + index + kPerVector * sum);
-      bytes[sum] =
-          LaneOps::add32(bytes[sum], LaneOps::powers_of_two32(LaneOps::shift_left32_by(values, 3)));
-    }
-  }
-  alignas(64) std::uint32_t lanes[2 * kPerVector];
-  LaneOps::store(lanes, bytes[0]);
-  LaneOps::store(lanes + kPerVector, bytes[1]);
-  std::uint32_t even = 0;  // values 0 and 2
-  std::uint32_t odd = 0;   // values 1 and 3
-  for (const std::uint32_t lane : lanes) {
-    even += lane & 0x00FF'00FF;
-    odd += lane >> 8 & 0x00FF'00FF;
-  }
-  std::uint64_t counts = (even & 0xFFFF) | std::uint64_t{odd & 0xFFFF} << 16 |
-                         std::uint64_t{even >> 16} << 32 | std::uint64_t{odd >> 16} << 48;
-  for (; index < count; ++index) {
-    counts += std::uint64_t{1} << (16 * draws[index]);
-  }
-  return counts;
-}
+// The draw blocks' loops, from the same operations.
+#include "simulation/kernels/trial_lanes/generic_blocks.h"
 
 // Lanes hold trials in order: lane t, trial t.
 inline std::uint32_t trial_of_lane(std::uint32_t lane, bool /*narrow*/) { return lane; }
