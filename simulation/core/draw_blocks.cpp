@@ -1,7 +1,5 @@
 #include "simulation/core/draw_blocks.h"
 
-#include <bit>
-
 namespace coincidenze {
 
 DrawBlocks::DrawBlocks(const TrialPlan& plan, DrawStepping stepping)

@@ -13,7 +13,6 @@
 #include <cstdint>
 
 #include "simulation/arithmetic/short_division.h"
-#include "simulation/core/processor_features.h"
 #include "simulation/core/trial_plan.h"
 
 namespace coincidenze {
