@@ -137,7 +137,7 @@ HitCount count_hits(std::uint32_t seed, const RunShape& shape, std::int32_t* sam
   const bool share_one_trial =
       one_trial && options.threads >= 2 && plan.k >= options.draws_per_thread;
   // Draw blocks serve long trials; where the run draws enough to repay a few microseconds, their
-  // two ways race.
+  // ways of stepping race.
   CostMeter clock;
   const LanesTarget* target = preferred_lanes_target(options.processor);
   const DrawStepping stepping =

@@ -7,20 +7,11 @@ namespace coincidenze {
 
 DrawStepping fastest_draw_stepping(const LanesTarget* target, const TrialPlan& plan,
                                    CostMeter& meter) {
-  const DrawStepping chosen = draw_stepping(target);
   if (target == nullptr || target->block_fill == nullptr || target->block_remainders == nullptr) {
-    return chosen;
+    return draw_stepping(target);
   }
-  DrawStepping by_chains = chosen;
-  by_chains.fill = nullptr;
-  by_chains.remainders = target->block_remainders;
-  DrawStepping by_fill = chosen;
-  by_fill.fill = target->block_fill;
-  by_fill.remainders = nullptr;
-  // The chains' own remainders too: on Zen 5 the scalar multiplies keep up with SSE4's vectors.
-  DrawStepping by_scalars = by_chains;
-  by_scalars.remainders = nullptr;
-  const std::array<DrawStepping, 3> ways = {by_fill, by_chains, by_scalars};
+  // The chains alone race too: on Zen 5 the scalar multiplies keep up with SSE4's vectors.
+  const std::array<DrawStepping, 3> ways = draw_steppings(*target);
   struct Filling {
     const DrawBlocks* blocks;
     std::uint64_t state;

@@ -1,8 +1,8 @@
 // The ways draw blocks can step on this processor, named for failure messages: the scalar chains
-// alone, and for each vector target it runs, the target's fill and the chains with the target's
-// remainders, each with the target's compaction and counts.
+// alone, and for each vector target it runs, the target's three (draw_steppings).
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -22,15 +22,10 @@ inline std::vector<NamedStepping> draw_steppings_here() {
   for (const LanesTarget* target : lanes_targets()) {
     if (runs_target(target->target, processor_features())) {
       const std::string name(target_name(target->target));
-      const DrawStepping chosen = draw_stepping(target);
-      DrawStepping by_fill = chosen;
-      by_fill.fill = target->block_fill;
-      by_fill.remainders = nullptr;
-      DrawStepping by_chains = chosen;
-      by_chains.fill = nullptr;
-      by_chains.remainders = target->block_remainders;
-      steppings.push_back({name + " vectors", by_fill});
-      steppings.push_back({name + " chains", by_chains});
+      const std::array<DrawStepping, 3> ways = draw_steppings(*target);
+      steppings.push_back({name + " vectors", ways[0]});
+      steppings.push_back({name + " chains", ways[1]});
+      steppings.push_back({"chains with " + name + "'s compaction and counts", ways[2]});
     }
   }
   return steppings;

@@ -23,13 +23,9 @@ void BM_DrawBlocks(benchmark::State& state) {
   if (argument > 0) {
     const LanesTarget* target = lanes_targets()[static_cast<std::size_t>(argument - 1) / 2];
     const std::string name(target_name(target->target));
-    if (argument % 2 == 1) {
-      stepping.fill = target->block_fill;
-      label = "vectors " + name;
-    } else {
-      stepping.remainders = target->block_remainders;
-      label = "chains, remainders " + name;
-    }
+    const std::array<DrawStepping, 3> ways = draw_steppings(*target);
+    stepping = argument % 2 == 1 ? ways[0] : ways[1];
+    label = argument % 2 == 1 ? "vectors " + name : "chains, remainders " + name;
   }
   const TrialPlan plan = make_plan({1, 2147483647, 20'000'000, 5});
   const DrawBlocks blocks(plan, stepping);

@@ -3,6 +3,7 @@
 // preference, in lanes_targets.cpp. A new target is its file and one line there.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -53,8 +54,12 @@ std::span<const LanesTarget* const> lanes_targets();
 // The first of lanes_targets() that the processor runs; null when it runs none.
 const LanesTarget* preferred_lanes_target(const ProcessorFeatures& processor);
 
-// How draw blocks step with `target`'s vectors (null: the chains alone): by its fill where it
-// has one, else by the chains with its remainders; its compaction and counts either way.
+// The ways draw blocks can step with `target`'s vectors, each with the target's compaction and
+// counts: by its fill, by the scalar chains with its remainders, by the chains alone.
+std::array<DrawStepping, 3> draw_steppings(const LanesTarget& target);
+
+// How draw blocks step with `target`'s vectors when nothing is measured (null: the chains alone):
+// by its fill where it has one, else by the chains with its remainders.
 DrawStepping draw_stepping(const LanesTarget* target);
 
 }  // namespace coincidenze
