@@ -5,25 +5,18 @@
 // Reducer, draws_of_doubled), inside the target's namespace and region.
 
 // The draw blocks' remainders (draw_blocks.h), in place: a vector of 32-bit values at a time,
-// the even ones reduced in the low halves of its 64-bit lanes as they lie (the multiplies read
-// the low halves alone, and the subtraction's borrow stays in the high ones), the odd ones
-// shifted down into them, and the two interleaved back into their places.
+// the even ones reduced in the low halves of its 64-bit lanes as they lie, the odd ones shifted
+// down into them, and the two interleaved back into their places.
 inline void block_remainders(ShortDivision by, std::uint32_t divisor, std::uint32_t* values,
                              std::size_t count) {
-  const Vector multiplier = LaneOps::broadcast64(by.multiplier);
-  const LaneOps::ShiftCount shift = LaneOps::shift_count(by.shift);
-  const Vector divisors = LaneOps::broadcast64(divisor);
-  const auto reduced = [&](Vector outputs) {
-    const Vector quotients =
-        LaneOps::shift_right64(LaneOps::multiply_low_halves(outputs, multiplier), shift);
-    return LaneOps::subtract64(outputs, LaneOps::multiply_low_halves(quotients, divisors));
-  };
+  const Reducer reducer = make_reducer(by, divisor);
   constexpr std::size_t kPerVector = 2 * LaneOps::kLanes64;
   std::size_t index = 0;
   for (; index + kPerVector <= count; index += kPerVector) {
     const Vector both = LaneOps::load(values + index);
     LaneOps::store(values + index, LaneOps::interleave_low_halves(
-                                       reduced(both), reduced(LaneOps::shift_right64<32>(both))));
+                                       remainders_of(both, reducer),
+                                       remainders_of(LaneOps::shift_right64<32>(both), reducer)));
   }
   for (; index < count; ++index) {
     values[index] -= short_quotient(values[index], by) * divisor;
@@ -59,8 +52,7 @@ inline std::uint32_t fill_block(const AffineMap* ahead, std::uint64_t state, Sho
   const AffineMap stride = ahead[kFillStates - 1];
   const LaneOps::Multiplier multiplier = LaneOps::multiplier(stride.multiplier);
   const Vector increment = LaneOps::broadcast64(2 * stride.increment);
-  const Reducer reducer = {LaneOps::broadcast64(by.multiplier), LaneOps::shift_count(by.shift),
-                           LaneOps::broadcast64(divisor)};
+  const Reducer reducer = make_reducer(by, divisor);
   std::uint32_t index = 0;
   for (; index + kFillStates <= count; index += kFillStates) {
     // Unrolled, so that the states stay in registers.

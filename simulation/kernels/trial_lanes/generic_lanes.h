@@ -12,25 +12,34 @@
 
 using Vector = LaneOps::Vector;
 
-// r mod N in the low half of each 64-bit lane, for the doubled states u = 2s mod 2^64 just
-// stepped to, whose outputs r are u >> 33, below 2^31: floor(r / N) by the short division
-// (short_division.h), then r - N floor(r / N).
+// r mod N in the low half of each 64-bit lane, for outputs r below 2^31 in the low halves:
+// floor(r / N) by the short division (short_division.h), then r - N floor(r / N). The multiplies
+// read the low halves alone, and the subtraction's borrow stays in the high ones, so whatever
+// the high halves hold is left there.
 struct Reducer {
   Vector multiplier;
   LaneOps::ShiftCount shift;
   Vector divisor;
 };
 
-inline Reducer make_reducer(const LanesPlan::Maps& maps) {
-  return {LaneOps::broadcast64(maps.quotients.multiplier),
-          LaneOps::shift_count(maps.quotients.shift), LaneOps::broadcast64(maps.divisor)};
+inline Reducer make_reducer(ShortDivision by, std::uint32_t divisor) {
+  return {LaneOps::broadcast64(by.multiplier), LaneOps::shift_count(by.shift),
+          LaneOps::broadcast64(divisor)};
 }
 
-inline Vector draws_of_doubled(Vector doubled, const Reducer& by) {
-  const Vector outputs = LaneOps::shift_right64<33>(doubled);
+inline Reducer make_reducer(const LanesPlan::Maps& maps) {
+  return make_reducer(maps.quotients, static_cast<std::uint32_t>(maps.divisor));
+}
+
+inline Vector remainders_of(Vector outputs, const Reducer& by) {
   const Vector quotients =
       LaneOps::shift_right64(LaneOps::multiply_low_halves(outputs, by.multiplier), by.shift);
   return LaneOps::subtract64(outputs, LaneOps::multiply_low_halves(quotients, by.divisor));
+}
+
+// The draws of the doubled states u = 2s mod 2^64 just stepped to, whose outputs are u >> 33.
+inline Vector draws_of_doubled(Vector doubled, const Reducer& by) {
+  return remainders_of(LaneOps::shift_right64<33>(doubled), by);
 }
 
 // 4 state vectors' trials, draws in unsigned 16-bit lanes.
