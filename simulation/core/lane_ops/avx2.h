@@ -105,4 +105,20 @@ struct LaneOps : ComposedOps<LaneOps> {
   // Counts of 32 or more clear every bit.
   static Vector shift_left32(Vector v, ShiftCount bits) { return _mm256_sll_epi32(v, bits); }
   static Vector either(Vector a, Vector b) { return _mm256_or_si256(a, b); }
+
+  // The draws from the states' 32-bit halves (generic_lanes.h): their 64-bit multiply-add
+  // takes three multiplies, and the halves' way two and a 32-bit one (4 lanes of 64 bits a draw).
+  static constexpr bool kDrawsByHalves = true;
+  static Vector add64(Vector a, Vector b) { return _mm256_add_epi64(a, b); }
+  // The high 32-bit halves of a's 64-bit lanes and b's, in the order of low_halves(a, b).
+  static Vector high_halves(Vector a, Vector b) { return _mm256_blend_epi32(_mm256_srli_epi64(a, 32), b, 0xAA); }
+  // The high half of each 32-bit lane's 64-bit product with b, which holds one value in every
+  // lane.
+  static Vector multiply_high32(Vector a, Vector b) {
+    return high_halves(_mm256_mul_epu32(a, b), _mm256_mul_epu32(_mm256_srli_epi64(a, 32), b));
+  }
+  template <int Bits>
+  static Vector shift_right32(Vector v) {
+    return _mm256_srli_epi32(v, Bits);
+  }
 };

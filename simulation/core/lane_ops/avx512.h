@@ -111,4 +111,20 @@ struct LaneOps {
   // Counts of 32 or more clear every bit.
   static Vector shift_left32(Vector v, ShiftCount bits) { return _mm512_sll_epi32(v, bits); }
   static Vector either(Vector a, Vector b) { return _mm512_or_si512(a, b); }
+
+  // The draws from the states' 32-bit halves (generic_lanes.h): not taken here: vpmullq
+  // multiplies 64-bit lanes in one instruction.
+  static constexpr bool kDrawsByHalves = false;
+  static Vector add64(Vector a, Vector b) { return _mm512_add_epi64(a, b); }
+  // The high 32-bit halves of a's 64-bit lanes and b's, in the order of low_halves(a, b).
+  static Vector high_halves(Vector a, Vector b) { return _mm512_mask_blend_epi32(0xAAAA, _mm512_srli_epi64(a, 32), b); }
+  // The high half of each 32-bit lane's 64-bit product with b, which holds one value in every
+  // lane.
+  static Vector multiply_high32(Vector a, Vector b) {
+    return high_halves(_mm512_mul_epu32(a, b), _mm512_mul_epu32(_mm512_srli_epi64(a, 32), b));
+  }
+  template <int Bits>
+  static Vector shift_right32(Vector v) {
+    return _mm512_srli_epi32(v, Bits);
+  }
 };

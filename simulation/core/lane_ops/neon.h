@@ -137,4 +137,21 @@ struct LaneOps : ComposedOps<LaneOps> {
     return of(vshlq_u32(u32(v), bits.left32));
   }
   static Vector either(Vector a, Vector b) { return vorrq_u64(a, b); }
+
+  // The draws from the states' 32-bit halves (generic_lanes.h): their 64-bit multiply-add
+  // takes three widening multiplies, and the halves' way two and a 32-bit one.
+  static constexpr bool kDrawsByHalves = true;
+  static Vector add64(Vector a, Vector b) { return vaddq_u64(a, b); }
+  // The high 32-bit halves of a's 64-bit lanes and b's, in the order of low_halves(a, b).
+  static Vector high_halves(Vector a, Vector b) { return of(vuzp2q_u32(u32(a), u32(b))); }
+  // The high half of each 32-bit lane's 64-bit product with b, which holds one value in every
+  // lane.
+  static Vector multiply_high32(Vector a, Vector b) {
+    return of(vuzp2q_u32(vreinterpretq_u32_u64(vmull_u32(vget_low_u32(u32(a)), vget_low_u32(u32(b)))),
+                          vreinterpretq_u32_u64(vmull_high_u32(u32(a), u32(b)))));
+  }
+  template <int Bits>
+  static Vector shift_right32(Vector v) {
+    return of(vshrq_n_u32(u32(v), Bits));
+  }
 };

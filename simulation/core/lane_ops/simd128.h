@@ -102,4 +102,21 @@ struct LaneOps : ComposedOps<LaneOps> {
   // test's rotation by 0 then ORs v with itself, which is still v.
   static Vector shift_left32(Vector v, ShiftCount bits) { return wasm_i32x4_shl(v, bits); }
   static Vector either(Vector a, Vector b) { return wasm_v128_or(a, b); }
+
+  // The draws from the states' 32-bit halves (generic_lanes.h): i64x2.mul takes three
+  // multiplies where engines lower it, and the halves' way two and a 32-bit one.
+  static constexpr bool kDrawsByHalves = true;
+  static Vector add64(Vector a, Vector b) { return wasm_i64x2_add(a, b); }
+  // The high 32-bit halves of a's 64-bit lanes and b's, in the order of low_halves(a, b).
+  static Vector high_halves(Vector a, Vector b) { return wasm_i32x4_shuffle(a, b, 1, 3, 5, 7); }
+  // The high half of each 32-bit lane's 64-bit product with b, which holds one value in every
+  // lane.
+  static Vector multiply_high32(Vector a, Vector b) {
+    return wasm_i32x4_shuffle(wasm_u64x2_extmul_low_u32x4(a, b), wasm_u64x2_extmul_high_u32x4(a, b), 1,
+                              3, 5, 7);
+  }
+  template <int Bits>
+  static Vector shift_right32(Vector v) {
+    return wasm_u32x4_shr(v, Bits);
+  }
 };

@@ -130,4 +130,20 @@ struct LaneOps : ComposedOps<LaneOps> {
     return of(svlsl_u32_x(all32(), u32(v), u32(bits.by32)));
   }
   static Vector either(Vector a, Vector b) { return svorr_u64_x(all64(), a, b); }
+
+  // The draws from the states' 32-bit halves (generic_lanes.h): not taken here: SVE
+  // multiplies and adds 64-bit lanes in one instruction.
+  static constexpr bool kDrawsByHalves = false;
+  static Vector add64(Vector a, Vector b) { return svadd_u64_x(all64(), a, b); }
+  // The high 32-bit halves of a's 64-bit lanes and b's, in the order of low_halves(a, b).
+  static Vector high_halves(Vector a, Vector b) { return of(svuzp2_u32(u32(a), u32(b))); }
+  // The high half of each 32-bit lane's 64-bit product with b, which holds one value in every
+  // lane.
+  static Vector multiply_high32(Vector a, Vector b) {
+    return of(svmulh_u32_x(all32(), u32(a), u32(b)));
+  }
+  template <int Bits>
+  static Vector shift_right32(Vector v) {
+    return of(svlsr_n_u32_x(all32(), u32(v), Bits));
+  }
 };

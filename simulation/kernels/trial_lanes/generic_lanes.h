@@ -42,6 +42,95 @@ inline Vector draws_of_doubled(Vector doubled, const Reducer& by) {
   return remainders_of(LaneOps::shift_right64<33>(doubled), by);
 }
 
+// The draws by halves, for targets without a 64-bit multiply (LaneOps::kDrawsByHalves): two
+// state vectors' lanes at a time in one vector of 32-bit lanes, in low_halves' order. With
+// u0 = h 2^32 + l and a = a_h 2^32 + a_l, the high half of a u0 + c mod 2^64 is
+// hi32(a_l l + c) + a_l h + a_h l mod 2^32: one widening multiply a state vector for the first
+// term, and two 32-bit multiplies for the other two, for both state vectors at once.
+//
+// r mod N as above, but in 32-bit lanes: with the short division's shift 31 + l at least 32
+// (N >= 2, so l >= 1), floor(r / N) = hi32(m r) >> (31 + l - 32).
+struct HalvesReducer {
+  Vector multiplier;  // m in every 32-bit lane
+  LaneOps::ShiftCount shift;
+  Vector divisor;
+};
+
+inline HalvesReducer make_halves_reducer(const LanesPlan::Maps& maps) {
+  return {LaneOps::broadcast32(maps.quotients.multiplier),
+          LaneOps::shift_count(maps.quotients.shift - 32),
+          LaneOps::broadcast32(static_cast<std::uint32_t>(maps.divisor))};
+}
+
+inline Vector remainders32_of(Vector outputs, const HalvesReducer& by) {
+  const Vector quotients =
+      LaneOps::shift_right32(LaneOps::multiply_high32(outputs, by.multiplier), by.shift);
+  return LaneOps::subtract32(outputs, LaneOps::multiply32(quotients, by.divisor));
+}
+
+// A group's start states as the draws by halves read them: each pair's high and low halves.
+template <int StateVectors>
+struct StartHalves {
+  static constexpr int kPairs = StateVectors / 2;
+  Vector highs[kPairs];
+  Vector lows[kPairs];
+};
+
+template <int StateVectors>
+COINCIDENZE_FOLDED StartHalves<StateVectors> start_halves(const Vector (&starts)[StateVectors]) {
+  StartHalves<StateVectors> halves;
+#pragma GCC unroll 2
+  for (int pair = 0; pair < StateVectors / 2; ++pair) {
+    halves.highs[pair] = LaneOps::high_halves(starts[2 * pair], starts[2 * pair + 1]);
+    halves.lows[pair] = LaneOps::low_halves(starts[2 * pair], starts[2 * pair + 1]);
+  }
+  return halves;
+}
+
+// One draw of every lane of a group, by the draw's map u -> a u + c, packed as LaneWidth packs
+// them: the outputs' remainders, or with kRemainders false the outputs.
+template <typename LaneWidth, bool kRemainders>
+COINCIDENZE_FOLDED Vector wire_by_multiply_add(const Vector (&starts)[LaneWidth::kStateVectors],
+                                               std::uint64_t a, std::uint64_t c,
+                                               const Reducer& reducer) {
+  const LaneOps::Multiplier multiplier = LaneOps::multiplier(a);
+  const Vector increment = LaneOps::broadcast64(c);
+  Vector draws[LaneWidth::kStateVectors];
+  // Unrolled, here and in the callers, so that the states and draws stay in registers.
+#pragma GCC unroll 4
+  for (int vector = 0; vector < LaneWidth::kStateVectors; ++vector) {
+    const Vector stepped = LaneOps::multiply_add64(starts[vector], multiplier, increment);
+    draws[vector] =
+        kRemainders ? draws_of_doubled(stepped, reducer) : LaneOps::shift_right64<33>(stepped);
+  }
+  return LaneWidth::packed(draws);
+}
+
+template <typename LaneWidth, bool kRemainders>
+COINCIDENZE_FOLDED Vector wire_by_halves(const Vector (&starts)[LaneWidth::kStateVectors],
+                                         const StartHalves<LaneWidth::kStateVectors>& halves,
+                                         std::uint32_t a_l, std::uint32_t a_h,
+                                         std::uint64_t c, const HalvesReducer& reducer) {
+  // The widening multiplies read the low half of every 64-bit lane: a_l there too.
+  const Vector a_low = LaneOps::broadcast32(a_l);
+  const Vector a_high = LaneOps::broadcast32(a_h);
+  const Vector increment = LaneOps::broadcast64(c);
+  Vector draws[LaneWidth::kStateVectors / 2];
+#pragma GCC unroll 2
+  for (int pair = 0; pair < LaneWidth::kStateVectors / 2; ++pair) {
+    const Vector carried = LaneOps::high_halves(
+        LaneOps::add64(LaneOps::multiply_low_halves(starts[2 * pair], a_low), increment),
+        LaneOps::add64(LaneOps::multiply_low_halves(starts[2 * pair + 1], a_low), increment));
+    const Vector high =
+        LaneOps::add32(LaneOps::add32(carried, LaneOps::multiply32(halves.highs[pair], a_low)),
+                       LaneOps::multiply32(halves.lows[pair], a_high));
+    // The doubled state's output: its bits 33 .. 63.
+    const Vector outputs = LaneOps::shift_right32<1>(high);
+    draws[pair] = kRemainders ? remainders32_of(outputs, reducer) : outputs;
+  }
+  return LaneWidth::packed_halves(draws);
+}
+
 // 4 state vectors' trials, draws in unsigned 16-bit lanes.
 struct NarrowLanes {
   static constexpr int kStateVectors = 4;
@@ -52,6 +141,10 @@ struct NarrowLanes {
   static Vector packed(const Vector (&draws)[kStateVectors]) {
     return LaneOps::pack32_to16(LaneOps::pack32_to16(draws[0], draws[1]),
                                 LaneOps::pack32_to16(draws[2], draws[3]));
+  }
+  // The same from draws already in 32-bit lanes, two state vectors' to a vector.
+  static Vector packed_halves(const Vector (&draws)[kStateVectors / 2]) {
+    return LaneOps::pack32_to16(draws[0], draws[1]);
   }
   static Vector lower(Vector a, Vector b) { return LaneOps::min16(a, b); }
   static Vector upper(Vector a, Vector b) { return LaneOps::max16(a, b); }
@@ -74,6 +167,7 @@ struct WideLanes {
   static Vector packed(const Vector (&draws)[kStateVectors]) {
     return LaneOps::low_halves(draws[0], draws[1]);
   }
+  static Vector packed_halves(const Vector (&draws)[kStateVectors / 2]) { return draws[0]; }
   static Vector lower(Vector a, Vector b) { return LaneOps::min32(a, b); }
   static Vector upper(Vector a, Vector b) { return LaneOps::max32(a, b); }
   using Mask = decltype(LaneOps::every32());
@@ -157,24 +251,36 @@ inline std::int32_t count_groups_with(std::uint64_t state, std::uint64_t trials,
     starts[vector] = LaneOps::load(firsts + LaneOps::kLanes64 * vector);
     numbered[vector] = LaneOps::load(numbers + LaneOps::kLanes64 * vector);
   }
-  const Vector trial_numbers = LaneWidth::packed(numbered);
   const LaneOps::Multiplier group_multiplier = LaneOps::multiplier(maps.group_multiplier);
   const Vector group_increment = LaneOps::broadcast64(maps.group_increment);
-  const Reducer reducer = make_reducer(maps);
+  // The lanes' trial numbers, packed as their draws are.
+  Vector trial_numbers;
+  if constexpr (LaneOps::kDrawsByHalves) {
+    trial_numbers = LaneWidth::packed_halves(start_halves(numbered).lows);
+  } else {
+    trial_numbers = LaneWidth::packed(numbered);
+  }
+  const auto reducer = [&maps] {
+    if constexpr (LaneOps::kDrawsByHalves) {
+      return make_halves_reducer(maps);
+    } else {
+      return make_reducer(maps);
+    }
+  }();
   std::int64_t hits = 0;
   for (std::uint64_t first = 0; first < trials; first += kTrials) {
-    for (std::uint32_t draw = 0; draw < k; ++draw) {
-      const LaneOps::Multiplier multiplier = LaneOps::multiplier(maps.draw_multipliers[draw]);
-      const Vector increment = LaneOps::broadcast64(maps.draw_increments[draw]);
-      Vector draws[kVectors];
-      // Unrolled, here and below, so that the states and draws stay in registers.
-#pragma GCC unroll 4
-      for (int vector = 0; vector < kVectors; ++vector) {
-        const Vector stepped = LaneOps::multiply_add64(starts[vector], multiplier, increment);
-        draws[vector] =
-            kRemainders ? draws_of_doubled(stepped, reducer) : LaneOps::shift_right64<33>(stepped);
+    if constexpr (LaneOps::kDrawsByHalves) {
+      const StartHalves<kVectors> halves = start_halves(starts);
+      for (std::uint32_t draw = 0; draw < k; ++draw) {
+        wires[draw] = wire_by_halves<LaneWidth, kRemainders>(
+            starts, halves, maps.draw_multiplier_lows[draw], maps.draw_multiplier_highs[draw],
+            maps.draw_increments[draw], reducer);
       }
-      wires[draw] = LaneWidth::packed(draws);
+    } else {
+      for (std::uint32_t draw = 0; draw < k; ++draw) {
+        wires[draw] = wire_by_multiply_add<LaneWidth, kRemainders>(
+            starts, maps.draw_multipliers[draw], maps.draw_increments[draw], reducer);
+      }
     }
     // The next group's multiplies start while this group is sorted.
 #pragma GCC unroll 4

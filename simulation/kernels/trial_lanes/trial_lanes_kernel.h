@@ -53,6 +53,10 @@ struct LanesPlan {
     alignas(64) std::array<std::uint64_t, kMostLanes> lane_increments;
     std::array<std::uint64_t, kMostDraws> draw_multipliers;  // draw d: d+1 steps from the start
     std::array<std::uint64_t, kMostDraws> draw_increments;
+    // The draw multipliers' 32-bit halves, for targets that multiply by halves: a broadcast
+    // from memory then takes a load alone.
+    std::array<std::uint32_t, kMostDraws> draw_multiplier_lows;
+    std::array<std::uint32_t, kMostDraws> draw_multiplier_highs;
     std::uint64_t group_multiplier;  // one group of trials, all lanes
     std::uint64_t group_increment;
     std::uint64_t divisor;    // |N|
