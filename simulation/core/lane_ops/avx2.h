@@ -112,6 +112,9 @@ struct LaneOps : ComposedOps<LaneOps> {
   static Vector add64(Vector a, Vector b) { return _mm256_add_epi64(a, b); }
   // The high 32-bit halves of a's 64-bit lanes and b's, in the order of low_halves(a, b).
   static Vector high_halves(Vector a, Vector b) { return _mm256_blend_epi32(_mm256_srli_epi64(a, 32), b, 0xAA); }
+  // The high 32-bit halves of a's 64-bit lanes and b's interleaved, as
+  // interleave_low_halves(a, b) takes the low ones.
+  static Vector interleave_high_halves(Vector a, Vector b) { return high_halves(a, b); }
   // The high half of each 32-bit lane's 64-bit product with b, which holds one value in every
   // lane.
   static Vector multiply_high32(Vector a, Vector b) {

@@ -109,6 +109,9 @@ struct LaneOps : ComposedOps<LaneOps> {
   static Vector add64(Vector a, Vector b) { return wasm_i64x2_add(a, b); }
   // The high 32-bit halves of a's 64-bit lanes and b's, in the order of low_halves(a, b).
   static Vector high_halves(Vector a, Vector b) { return wasm_i32x4_shuffle(a, b, 1, 3, 5, 7); }
+  // The high 32-bit halves of a's 64-bit lanes and b's interleaved, as
+  // interleave_low_halves(a, b) takes the low ones.
+  static Vector interleave_high_halves(Vector a, Vector b) { return wasm_i32x4_shuffle(a, b, 1, 5, 3, 7); }
   // The high half of each 32-bit lane's 64-bit product with b, which holds one value in every
   // lane.
   static Vector multiply_high32(Vector a, Vector b) {

@@ -137,6 +137,9 @@ struct LaneOps : ComposedOps<LaneOps> {
   static Vector add64(Vector a, Vector b) { return svadd_u64_x(all64(), a, b); }
   // The high 32-bit halves of a's 64-bit lanes and b's, in the order of low_halves(a, b).
   static Vector high_halves(Vector a, Vector b) { return of(svuzp2_u32(u32(a), u32(b))); }
+  // The high 32-bit halves of a's 64-bit lanes and b's interleaved, as
+  // interleave_low_halves(a, b) takes the low ones.
+  static Vector interleave_high_halves(Vector a, Vector b) { return of(svtrn2_u32(u32(a), u32(b))); }
   // The high half of each 32-bit lane's 64-bit product with b, which holds one value in every
   // lane.
   static Vector multiply_high32(Vector a, Vector b) {

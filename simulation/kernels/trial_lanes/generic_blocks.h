@@ -7,11 +7,18 @@
 // The draw blocks' remainders (draw_blocks.h), in place: a vector of 32-bit values at a time,
 // the even ones reduced in the low halves of its 64-bit lanes as they lie, the odd ones shifted
 // down into them, and the two interleaved back into their places.
+// Targets that multiply by halves reduce the 32-bit lanes as they lie.
 inline void block_remainders(ShortDivision by, std::uint32_t divisor, std::uint32_t* values,
                              std::size_t count) {
-  const Reducer reducer = make_reducer(by, divisor);
   constexpr std::size_t kPerVector = 2 * LaneOps::kLanes64;
   std::size_t index = 0;
+  if (LaneOps::kDrawsByHalves && divisor >= 2) {
+    const HalvesReducer reducer = make_halves_reducer(by, divisor);
+    for (; index + kPerVector <= count; index += kPerVector) {
+      LaneOps::store(values + index, remainders32_of(LaneOps::load(values + index), reducer));
+    }
+  }
+  const Reducer reducer = make_reducer(by, divisor);
   for (; index + kPerVector <= count; index += kPerVector) {
     const Vector both = LaneOps::load(values + index);
     LaneOps::store(values + index, LaneOps::interleave_low_halves(
@@ -33,8 +40,9 @@ constexpr int kFillVectors = 4;
 constexpr std::uint32_t kFillStates = kFillVectors * LaneOps::kLanes64;
 static_assert(kFillStates <= 32);
 
-inline std::uint32_t fill_block(const AffineMap* ahead, std::uint64_t state, ShortDivision by,
-                                std::uint32_t divisor, std::uint32_t count, std::uint32_t* out) {
+inline std::uint32_t fill_block_by_multiply_add(const AffineMap* ahead, std::uint64_t state,
+                                                ShortDivision by, std::uint32_t divisor,
+                                                std::uint32_t count, std::uint32_t* out) {
   constexpr std::uint32_t kPerPair = 2 * LaneOps::kLanes64;
   alignas(64) std::uint64_t doubled[kFillStates];
   for (std::uint32_t pair = 0; pair < kFillStates; pair += kPerPair) {
@@ -69,6 +77,65 @@ inline std::uint32_t fill_block(const AffineMap* ahead, std::uint64_t state, Sho
     }
   }
   return index;
+}
+
+// The same by halves (generic_lanes.h), for targets without a 64-bit multiply: the states as
+// kFillVectors / 2 pairs of vectors of 32-bit lanes, their high halves and their low ones, lane j
+// of pair p holding the state p kPerPair + j + 1 steps after `state`, so that the draws come out
+// in order. A step by u -> a u + c takes the widening products a_l l + c of the even lanes and of
+// the odd ones, which give the new low halves and the carries into the high ones, and
+// a_l h + a_h l in 32-bit lanes.
+inline std::uint32_t fill_block_by_halves(const AffineMap* ahead, std::uint64_t state,
+                                          ShortDivision by, std::uint32_t divisor,
+                                          std::uint32_t count, std::uint32_t* out) {
+  constexpr std::uint32_t kPerPair = 2 * LaneOps::kLanes64;
+  constexpr int kPairs = kFillVectors / 2;
+  alignas(64) std::uint32_t first_highs[kFillStates];
+  alignas(64) std::uint32_t first_lows[kFillStates];
+  for (std::uint32_t index = 0; index < kFillStates; ++index) {
+    const std::uint64_t doubled = 2 * apply_map(ahead[index], state);
+    first_highs[index] = static_cast<std::uint32_t>(doubled >> 32);
+    first_lows[index] = static_cast<std::uint32_t>(doubled);
+  }
+  Vector highs[kPairs];
+  Vector lows[kPairs];
+#pragma GCC unroll 2
+  for (int pair = 0; pair < kPairs; ++pair) {
+    highs[pair] = LaneOps::load(first_highs + kPerPair * static_cast<std::uint32_t>(pair));
+    lows[pair] = LaneOps::load(first_lows + kPerPair * static_cast<std::uint32_t>(pair));
+  }
+  const AffineMap stride = ahead[kFillStates - 1];
+  const Vector a_low = LaneOps::broadcast32(static_cast<std::uint32_t>(stride.multiplier));
+  const Vector a_high = LaneOps::broadcast32(static_cast<std::uint32_t>(stride.multiplier >> 32));
+  const Vector increment = LaneOps::broadcast64(2 * stride.increment);
+  const HalvesReducer reducer = make_halves_reducer(by, divisor);
+  std::uint32_t index = 0;
+  for (; index + kFillStates <= count; index += kFillStates) {
+    // Unrolled, so that the states stay in registers.
+#pragma GCC unroll 2
+    for (int pair = 0; pair < kPairs; ++pair) {
+      LaneOps::store(out + index + kPerPair * static_cast<std::uint32_t>(pair),
+                     remainders32_of(LaneOps::shift_right32<1>(highs[pair]), reducer));
+      const Vector even = LaneOps::add64(LaneOps::multiply_low_halves(lows[pair], a_low), increment);
+      const Vector odd = LaneOps::add64(
+          LaneOps::multiply_low_halves(LaneOps::shift_right64<32>(lows[pair]), a_low), increment);
+      highs[pair] = LaneOps::add32(
+          LaneOps::add32(LaneOps::interleave_high_halves(even, odd),
+                         LaneOps::multiply32(highs[pair], a_low)),
+          LaneOps::multiply32(lows[pair], a_high));
+      lows[pair] = LaneOps::interleave_low_halves(even, odd);
+    }
+  }
+  return index;
+}
+
+inline std::uint32_t fill_block(const AffineMap* ahead, std::uint64_t state, ShortDivision by,
+                                std::uint32_t divisor, std::uint32_t count, std::uint32_t* out) {
+  // The remainders by halves need a divisor of 2 or more.
+  if (LaneOps::kDrawsByHalves && divisor >= 2) {
+    return fill_block_by_halves(ahead, state, by, divisor, count, out);
+  }
+  return fill_block_by_multiply_add(ahead, state, by, divisor, count, out);
 }
 
 // The draw blocks' compaction (draw_blocks.h): a vector of draws at a time, those within

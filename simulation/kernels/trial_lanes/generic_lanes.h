@@ -56,10 +56,13 @@ struct HalvesReducer {
   Vector divisor;
 };
 
+inline HalvesReducer make_halves_reducer(ShortDivision by, std::uint32_t divisor) {
+  return {LaneOps::broadcast32(by.multiplier), LaneOps::shift_count(by.shift - 32),
+          LaneOps::broadcast32(divisor)};
+}
+
 inline HalvesReducer make_halves_reducer(const LanesPlan::Maps& maps) {
-  return {LaneOps::broadcast32(maps.quotients.multiplier),
-          LaneOps::shift_count(maps.quotients.shift - 32),
-          LaneOps::broadcast32(static_cast<std::uint32_t>(maps.divisor))};
+  return make_halves_reducer(maps.quotients, static_cast<std::uint32_t>(maps.divisor));
 }
 
 inline Vector remainders32_of(Vector outputs, const HalvesReducer& by) {
@@ -452,6 +455,14 @@ inline std::int32_t count_trials(const LanesPlan& plan, std::uint64_t state, std
 
 inline void remainders(const LanesPlan& plan, const std::uint32_t* outputs, std::uint32_t* draws,
                        std::size_t count) {
+  if constexpr (LaneOps::kDrawsByHalves) {
+    const HalvesReducer reducer = make_halves_reducer(plan.maps);
+    for (std::size_t index = 0; index + 2 * LaneOps::kLanes64 <= count;
+         index += 2 * LaneOps::kLanes64) {
+      LaneOps::store(draws + index, remainders32_of(LaneOps::load(outputs + index), reducer));
+    }
+    return;
+  }
   const Reducer reducer = make_reducer(plan.maps);
   for (std::size_t index = 0; index + LaneOps::kLanes64 <= count; index += LaneOps::kLanes64) {
     // As doubled states whose outputs are these.

@@ -79,8 +79,10 @@ class TrialLanesKernel {
  public:
   static constexpr std::uint32_t kMostDraws = LanesPlan::kMostDraws;
   static constexpr std::uint32_t kMostRegisterDraws = LanesPlan::kMostRegisterDraws;
-  // Whether the kernel counts this plan's trials (the processor aside).
-  static bool fits(const TrialPlan& plan) { return plan.k <= kMostDraws; }
+  // Whether the kernel counts this plan's trials (the processor aside). Its remainders by 32-bit
+  // halves need |N| >= 2; a run with N = 1 needs no draw anyway (every trial of K >= Z draws
+  // holds Z equal ones, and no trial of fewer does).
+  static bool fits(const TrialPlan& plan) { return plan.k <= kMostDraws && plan.values >= 2; }
   // Whether the processor runs one of the build's targets.
   static bool runs_on(const ProcessorFeatures& processor);
 

@@ -56,7 +56,7 @@ TEST_P(TrialLanesOn, VectorRemainderAgreesWithPlainRemainder) {
       [](const TrialPlan& plan) { return TrialLanesKernel(plan, *GetParam()); });
 }
 
-// Up to 128 draws, whatever N and Z.
+// Up to 128 draws, whatever Z, of two values or more.
 TEST(TrialLanesKernel, FitsUpTo128Draws) {
   struct Case {
     RunShape shape;
@@ -69,6 +69,10 @@ TEST(TrialLanesKernel, FitsUpTo128Draws) {
   for (const Case& c : cases) {
     ASSERT_FALSE(settled_hits(c.shape)) << describe(0, c.shape);
     EXPECT_EQ(TrialLanesKernel::fits(make_plan(c.shape)), c.fits) << describe(0, c.shape);
+  }
+  // One value: its runs need no draw, and the remainders by halves need two values or more.
+  for (const RunShape& one : {RunShape{1, 1, 2, 2}, RunShape{1, -1, 128, 3}}) {
+    EXPECT_FALSE(TrialLanesKernel::fits(make_plan(one))) << describe(0, one);
   }
 }
 
