@@ -115,6 +115,12 @@ struct LaneOps : ComposedOps<LaneOps> {
   // The high 32-bit halves of a's 64-bit lanes and b's interleaved, as
   // interleave_low_halves(a, b) takes the low ones.
   static Vector interleave_high_halves(Vector a, Vector b) { return high_halves(a, b); }
+  // Replaces the high halves of a's 64-bit lanes and b's by `highs`, in the order of
+  // low_halves(a, b).
+  static void join_high_halves(Vector& a, Vector& b, Vector highs) {
+    a = _mm256_blend_epi32(a, _mm256_slli_epi64(highs, 32), 0xAA);
+    b = _mm256_blend_epi32(b, highs, 0xAA);
+  }
   // The high half of each 32-bit lane's 64-bit product with b, which holds one value in every
   // lane.
   static Vector multiply_high32(Vector a, Vector b) {

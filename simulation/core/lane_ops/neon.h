@@ -147,6 +147,13 @@ struct LaneOps : ComposedOps<LaneOps> {
   // The high 32-bit halves of a's 64-bit lanes and b's interleaved, as
   // interleave_low_halves(a, b) takes the low ones.
   static Vector interleave_high_halves(Vector a, Vector b) { return of(vtrn2q_u32(u32(a), u32(b))); }
+  // Replaces the high halves of a's 64-bit lanes and b's by `highs`, in the order of
+  // low_halves(a, b).
+  static void join_high_halves(Vector& a, Vector& b, Vector highs) {
+    const uint32x4_t lows = vuzp1q_u32(u32(a), u32(b));
+    a = of(vzip1q_u32(lows, u32(highs)));
+    b = of(vzip2q_u32(lows, u32(highs)));
+  }
   // The high half of each 32-bit lane's 64-bit product with b, which holds one value in every
   // lane.
   static Vector multiply_high32(Vector a, Vector b) {

@@ -112,6 +112,12 @@ struct LaneOps : ComposedOps<LaneOps> {
   // The high 32-bit halves of a's 64-bit lanes and b's interleaved, as
   // interleave_low_halves(a, b) takes the low ones.
   static Vector interleave_high_halves(Vector a, Vector b) { return wasm_i32x4_shuffle(a, b, 1, 5, 3, 7); }
+  // Replaces the high halves of a's 64-bit lanes and b's by `highs`, in the order of
+  // low_halves(a, b).
+  static void join_high_halves(Vector& a, Vector& b, Vector highs) {
+    a = wasm_i32x4_shuffle(a, highs, 0, 4, 2, 5);
+    b = wasm_i32x4_shuffle(b, highs, 0, 6, 2, 7);
+  }
   // The high half of each 32-bit lane's 64-bit product with b, which holds one value in every
   // lane.
   static Vector multiply_high32(Vector a, Vector b) {

@@ -110,6 +110,12 @@ struct LaneOps : ComposedOps<LaneOps> {
   // The high 32-bit halves of a's 64-bit lanes and b's interleaved, as
   // interleave_low_halves(a, b) takes the low ones.
   static Vector interleave_high_halves(Vector a, Vector b) { return high_halves(a, b); }
+  // Replaces the high halves of a's 64-bit lanes and b's by `highs`, in the order of
+  // low_halves(a, b).
+  static void join_high_halves(Vector& a, Vector& b, Vector highs) {
+    a = _mm_blend_epi16(a, _mm_slli_epi64(highs, 32), 0xCC);
+    b = _mm_blend_epi16(b, highs, 0xCC);
+  }
   // The high half of each 32-bit lane's 64-bit product with b, which holds one value in every
   // lane.
   static Vector multiply_high32(Vector a, Vector b) {

@@ -5,10 +5,11 @@
 // the kernel counts is in trial_lanes_kernel.h; here the vector width is LaneOps::kLanes64, never a
 // constant of the algorithm.
 //
-// Trials go in groups, trial t of a group in 64-bit lane t of the group's state vectors (lanes
-// numbered across them). Packing the lanes' draws into one vector of 16- or 32-bit lanes puts
-// them in an order of the target's own; the group's trial numbers, packed the same way, say
-// which lane is which trial wherever that matters: in a last, partial group.
+// Each 64-bit lane of a group's state vectors (lanes numbered across them) counts a run of
+// consecutive trials, one trial a group: lane t's run starts t runs after the first trial. A
+// trial's last draw is then the state its lane's next trial starts from. Packing the lanes' draws
+// into one vector of 16- or 32-bit lanes puts them in an order of the target's own; the lane
+// numbers, packed the same way, say which lanes still have a trial of their run to count.
 
 using Vector = LaneOps::Vector;
 
@@ -91,9 +92,10 @@ COINCIDENZE_FOLDED StartHalves<StateVectors> start_halves(const Vector (&starts)
 }
 
 // One draw of every lane of a group, by the draw's map u -> a u + c, packed as LaneWidth packs
-// them: the outputs' remainders, or with kRemainders false the outputs.
-template <typename LaneWidth, bool kRemainders>
-COINCIDENZE_FOLDED Vector wire_by_multiply_add(const Vector (&starts)[LaneWidth::kStateVectors],
+// them: the outputs' remainders, or with kRemainders false the outputs. With kLast, the trials'
+// last draw, the states drawn replace the starts: the next trials start from them.
+template <typename LaneWidth, bool kRemainders, bool kLast = false>
+COINCIDENZE_FOLDED Vector wire_by_multiply_add(Vector (&starts)[LaneWidth::kStateVectors],
                                                std::uint64_t a, std::uint64_t c,
                                                const Reducer& reducer) {
   const LaneOps::Multiplier multiplier = LaneOps::multiplier(a);
@@ -105,12 +107,15 @@ COINCIDENZE_FOLDED Vector wire_by_multiply_add(const Vector (&starts)[LaneWidth:
     const Vector stepped = LaneOps::multiply_add64(starts[vector], multiplier, increment);
     draws[vector] =
         kRemainders ? draws_of_doubled(stepped, reducer) : LaneOps::shift_right64<33>(stepped);
+    if constexpr (kLast) {
+      starts[vector] = stepped;
+    }
   }
   return LaneWidth::packed(draws);
 }
 
-template <typename LaneWidth, bool kRemainders>
-COINCIDENZE_FOLDED Vector wire_by_halves(const Vector (&starts)[LaneWidth::kStateVectors],
+template <typename LaneWidth, bool kRemainders, bool kLast = false>
+COINCIDENZE_FOLDED Vector wire_by_halves(Vector (&starts)[LaneWidth::kStateVectors],
                                          const StartHalves<LaneWidth::kStateVectors>& halves,
                                          std::uint32_t a_l, std::uint32_t a_h,
                                          std::uint64_t c, const HalvesReducer& reducer) {
@@ -121,12 +126,19 @@ COINCIDENZE_FOLDED Vector wire_by_halves(const Vector (&starts)[LaneWidth::kStat
   Vector draws[LaneWidth::kStateVectors / 2];
 #pragma GCC unroll 2
   for (int pair = 0; pair < LaneWidth::kStateVectors / 2; ++pair) {
-    const Vector carried = LaneOps::high_halves(
-        LaneOps::add64(LaneOps::multiply_low_halves(starts[2 * pair], a_low), increment),
-        LaneOps::add64(LaneOps::multiply_low_halves(starts[2 * pair + 1], a_low), increment));
-    const Vector high =
-        LaneOps::add32(LaneOps::add32(carried, LaneOps::multiply32(halves.highs[pair], a_low)),
-                       LaneOps::multiply32(halves.lows[pair], a_high));
+    // The new low halves, and the carries into the high ones.
+    Vector first = LaneOps::add64(LaneOps::multiply_low_halves(starts[2 * pair], a_low), increment);
+    Vector second =
+        LaneOps::add64(LaneOps::multiply_low_halves(starts[2 * pair + 1], a_low), increment);
+    const Vector high = LaneOps::add32(
+        LaneOps::add32(LaneOps::high_halves(first, second),
+                       LaneOps::multiply32(halves.highs[pair], a_low)),
+        LaneOps::multiply32(halves.lows[pair], a_high));
+    if constexpr (kLast) {
+      LaneOps::join_high_halves(first, second, high);
+      starts[2 * pair] = first;
+      starts[2 * pair + 1] = second;
+    }
     // The doubled state's output: its bits 33 .. 63.
     const Vector outputs = LaneOps::shift_right32<1>(high);
     draws[pair] = kRemainders ? remainders32_of(outputs, reducer) : outputs;
@@ -227,10 +239,11 @@ COINCIDENZE_FOLDED typename LaneWidth::Mask lanes_without_hit(Vector (&wires)[K]
   return unequal;
 }
 
-// Trials go in groups of LaneWidth::kTrials. Every draw of a group comes from its lanes' start
-// states by one multiply-add with the jump map of that draw, so no draw waits on another; the
-// next group's start states are one multiply-add away. The last group may be partial: it is
-// counted whole and only its real trials' lanes kept. The k draws of a group (without
+// Trials go in groups of LaneWidth::kTrials, lane t counting trials t G .. t G + G - 1 for G
+// groups. Every draw of a group comes from its lanes' start states by one multiply-add with the
+// jump map of that draw, so no draw waits on another, and the last draw's states start the next
+// group. A group whose trials run out in some lanes is counted whole and only the lanes with a
+// trial kept. The k draws of a group (without
 // kRemainders, the outputs they come from) are packed into wires[0 .. k-1], and
 // without_hit(wires) gives the lanes without Z equal draws among them; k is a
 // std::integral_constant where it is known when compiling, so that the draw loop unrolls.
@@ -240,11 +253,16 @@ inline std::int32_t count_groups_with(std::uint64_t state, std::uint64_t trials,
                                       WithoutHit without_hit) {
   constexpr int kVectors = LaneWidth::kStateVectors;
   constexpr std::uint32_t kTrials = LaneWidth::kTrials;
-  // The first group's start states, and each lane's trial number.
+  const std::uint64_t groups = trials / kTrials + (trials % kTrials != 0 ? 1 : 0);
+  // Each lane's first state (doubled), a run of `groups` trials after the last lane's, and its
+  // number.
+  const AffineMap run = steps_map(static_cast<std::uint64_t>(k) * groups);
   alignas(64) std::uint64_t firsts[kTrials];
   alignas(64) std::uint64_t numbers[kTrials];
+  std::uint64_t lane_state = state;
   for (std::uint32_t lane = 0; lane < kTrials; ++lane) {
-    firsts[lane] = maps.lane_multipliers[lane] * (2 * state) + maps.lane_increments[lane];
+    firsts[lane] = 2 * lane_state;
+    lane_state = apply_map(run, lane_state);
     numbers[lane] = lane;
   }
   Vector starts[kVectors];
@@ -254,14 +272,12 @@ inline std::int32_t count_groups_with(std::uint64_t state, std::uint64_t trials,
     starts[vector] = LaneOps::load(firsts + LaneOps::kLanes64 * vector);
     numbered[vector] = LaneOps::load(numbers + LaneOps::kLanes64 * vector);
   }
-  const LaneOps::Multiplier group_multiplier = LaneOps::multiplier(maps.group_multiplier);
-  const Vector group_increment = LaneOps::broadcast64(maps.group_increment);
-  // The lanes' trial numbers, packed as their draws are.
-  Vector trial_numbers;
+  // The lane numbers, packed as their draws are.
+  Vector lane_numbers;
   if constexpr (LaneOps::kDrawsByHalves) {
-    trial_numbers = LaneWidth::packed_halves(start_halves(numbered).lows);
+    lane_numbers = LaneWidth::packed_halves(start_halves(numbered).lows);
   } else {
-    trial_numbers = LaneWidth::packed(numbered);
+    lane_numbers = LaneWidth::packed(numbered);
   }
   const auto reducer = [&maps] {
     if constexpr (LaneOps::kDrawsByHalves) {
@@ -270,33 +286,38 @@ inline std::int32_t count_groups_with(std::uint64_t state, std::uint64_t trials,
       return make_reducer(maps);
     }
   }();
+  // Lane t has a trial t groups + group before `trials` for t below ceil((trials - group) /
+  // groups): with trials = q groups + r, for t <= q in the first r groups and t < q after.
+  const std::uint64_t whole_runs = groups != 0 ? trials / groups : 0;
+  const std::uint64_t longer_groups = groups != 0 ? trials % groups : 0;
+  const std::uint32_t last = static_cast<std::uint32_t>(k) - 1;
   std::int64_t hits = 0;
-  for (std::uint64_t first = 0; first < trials; first += kTrials) {
+  for (std::uint64_t group = 0; group < groups; ++group) {
     if constexpr (LaneOps::kDrawsByHalves) {
       const StartHalves<kVectors> halves = start_halves(starts);
-      for (std::uint32_t draw = 0; draw < k; ++draw) {
+      for (std::uint32_t draw = 0; draw < last; ++draw) {
         wires[draw] = wire_by_halves<LaneWidth, kRemainders>(
             starts, halves, maps.draw_multiplier_lows[draw], maps.draw_multiplier_highs[draw],
             maps.draw_increments[draw], reducer);
       }
+      wires[last] = wire_by_halves<LaneWidth, kRemainders, true>(
+          starts, halves, maps.draw_multiplier_lows[last], maps.draw_multiplier_highs[last],
+          maps.draw_increments[last], reducer);
     } else {
-      for (std::uint32_t draw = 0; draw < k; ++draw) {
+      for (std::uint32_t draw = 0; draw < last; ++draw) {
         wires[draw] = wire_by_multiply_add<LaneWidth, kRemainders>(
             starts, maps.draw_multipliers[draw], maps.draw_increments[draw], reducer);
       }
-    }
-    // The next group's multiplies start while this group is sorted.
-#pragma GCC unroll 4
-    for (int vector = 0; vector < kVectors; ++vector) {
-      starts[vector] = LaneOps::multiply_add64(starts[vector], group_multiplier, group_increment);
+      wires[last] = wire_by_multiply_add<LaneWidth, kRemainders, true>(
+          starts, maps.draw_multipliers[last], maps.draw_increments[last], reducer);
     }
     const auto without = without_hit(wires);
-    const std::uint64_t left = trials - first;
-    if (left >= kTrials) {
+    const std::uint64_t lanes = whole_runs + (group < longer_groups ? 1 : 0);
+    if (lanes >= kTrials) {
       hits += std::int64_t{kTrials} - LaneOps::count_set<LaneWidth::kLaneBytes>(without);
     } else {
-      const auto real = LaneWidth::below(trial_numbers, static_cast<std::uint32_t>(left));
-      hits += static_cast<std::int64_t>(left) -
+      const auto real = LaneWidth::below(lane_numbers, static_cast<std::uint32_t>(lanes));
+      hits += static_cast<std::int64_t>(lanes) -
               LaneOps::count_set<LaneWidth::kLaneBytes>(LaneOps::both(without, real));
     }
   }
@@ -480,17 +501,11 @@ inline void remainders(const LanesPlan& plan, const std::uint32_t* outputs, std:
 // The draw blocks' loops, from the same operations.
 #include "simulation/kernels/trial_lanes/generic_blocks.h"
 
-// Lanes hold trials in order: lane t, trial t.
-inline std::uint32_t trial_of_lane(std::uint32_t lane, bool /*narrow*/) { return lane; }
-
 // The target's entry in lanes_targets.cpp.
 constexpr LanesTarget lanes_target(InstructionTarget target) {
   return {
       .target = target,
-      .narrow_trials = NarrowLanes::kTrials,
-      .wide_trials = WideLanes::kTrials,
       .vector_bytes = sizeof(Vector),
-      .trial_of_lane = trial_of_lane,
       .count_trials = count_trials,
       .remainders = remainders,
       .block_remainders = block_remainders,

@@ -16,13 +16,7 @@ namespace coincidenze {
 
 struct LanesTarget {
   InstructionTarget target;
-  // Trials side by side in one vector: draws in 16-bit lanes, and in 32-bit lanes.
-  std::uint32_t narrow_trials;
-  std::uint32_t wide_trials;
   std::uint32_t vector_bytes;  // one vector of draws
-  // The trial (0 .. trials-1 of a group) whose start state 64-bit lane `lane` holds, lanes
-  // numbered across the group's state vectors.
-  std::uint32_t (*trial_of_lane)(std::uint32_t lane, bool narrow);
   std::int32_t (*count_trials)(const LanesPlan& plan, std::uint64_t state, std::uint64_t trials);
   void (*remainders)(const LanesPlan& plan, const std::uint32_t* outputs, std::uint32_t* draws,
                      std::size_t count);

@@ -21,13 +21,6 @@ LanesPlan make_lanes_plan(const TrialPlan& plan, const LanesTarget& target) {
   lanes.by_pairs = plan.z == 2 && plan.k <= LanesPlan::kMostPairDraws;
   lanes.narrow = plan.values <= kNarrowValues && !lanes.by_pairs;
   LanesPlan::Maps& maps = lanes.maps;
-  const std::uint32_t trials = lanes.narrow ? target.narrow_trials : target.wide_trials;
-  for (std::uint32_t lane = 0; lane < trials; ++lane) {
-    const AffineMap map = on_doubled_states(
-        steps_map(std::uint64_t{plan.k} * target.trial_of_lane(lane, lanes.narrow)));
-    maps.lane_multipliers[lane] = map.multiplier;
-    maps.lane_increments[lane] = map.increment;
-  }
   for (std::uint32_t draw = 0; draw < std::min(plan.k, LanesPlan::kMostDraws); ++draw) {
     const AffineMap map = on_doubled_states(steps_map(draw + 1));
     maps.draw_multipliers[draw] = map.multiplier;
@@ -45,9 +38,6 @@ LanesPlan make_lanes_plan(const TrialPlan& plan, const LanesTarget& target) {
         },
         LanesPlan::kMostRegisterDraws);
   }
-  const AffineMap group = on_doubled_states(steps_map(std::uint64_t{plan.k} * trials));
-  maps.group_multiplier = group.multiplier;
-  maps.group_increment = group.increment;
   maps.divisor = plan.values;
   maps.quotients = make_short_division(plan.values);
   maps.pairs = make_divisibility_test(plan.values);

@@ -36,7 +36,6 @@ struct LanesPlan {
   // |N| divides the difference of their outputs, and the K(K-1)/2 tests cost less than the
   // remainders and the network they spare.
   static constexpr std::uint32_t kMostPairDraws = 4;
-  static constexpr std::uint32_t kMostLanes = 32;
   static constexpr std::size_t kMostComparators = comparator_count(kMostDraws);
 
   // A comparator of the network for more than kMostRegisterDraws draws: the wires it orders, as
@@ -49,16 +48,12 @@ struct LanesPlan {
   // The affine maps the kernel applies, all on doubled states: a lane holds 2s mod 2^64 for the
   // generator state s, and the map s -> a s + c is then u -> a u + 2c.
   struct Maps {
-    alignas(64) std::array<std::uint64_t, kMostLanes> lane_multipliers;  // lane's first trial
-    alignas(64) std::array<std::uint64_t, kMostLanes> lane_increments;
     std::array<std::uint64_t, kMostDraws> draw_multipliers;  // draw d: d+1 steps from the start
     std::array<std::uint64_t, kMostDraws> draw_increments;
     // The draw multipliers' 32-bit halves, for targets that multiply by halves: a broadcast
     // from memory then takes a load alone.
     std::array<std::uint32_t, kMostDraws> draw_multiplier_lows;
     std::array<std::uint32_t, kMostDraws> draw_multiplier_highs;
-    std::uint64_t group_multiplier;  // one group of trials, all lanes
-    std::uint64_t group_increment;
     std::uint64_t divisor;    // |N|
     ShortDivision quotients;  // by |N|, for the remainder
     DivisibilityTest pairs;   // by |N|, for the outputs' differences
