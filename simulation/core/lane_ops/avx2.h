@@ -111,7 +111,9 @@ struct LaneOps : ComposedOps<LaneOps> {
   static constexpr bool kDrawsByHalves = true;
   static Vector add64(Vector a, Vector b) { return _mm256_add_epi64(a, b); }
   // The high 32-bit halves of a's 64-bit lanes and b's, in the order of low_halves(a, b).
-  static Vector high_halves(Vector a, Vector b) { return _mm256_blend_epi32(_mm256_srli_epi64(a, 32), b, 0xAA); }
+  static Vector high_halves(Vector a, Vector b) {
+    return _mm256_blend_epi32(_mm256_srli_epi64(a, 32), b, 0xAA);
+  }
   // The high 32-bit halves of a's 64-bit lanes and b's interleaved, as
   // interleave_low_halves(a, b) takes the low ones.
   static Vector interleave_high_halves(Vector a, Vector b) { return high_halves(a, b); }

@@ -146,7 +146,9 @@ struct LaneOps : ComposedOps<LaneOps> {
   static Vector high_halves(Vector a, Vector b) { return of(vuzp2q_u32(u32(a), u32(b))); }
   // The high 32-bit halves of a's 64-bit lanes and b's interleaved, as
   // interleave_low_halves(a, b) takes the low ones.
-  static Vector interleave_high_halves(Vector a, Vector b) { return of(vtrn2q_u32(u32(a), u32(b))); }
+  static Vector interleave_high_halves(Vector a, Vector b) {
+    return of(vtrn2q_u32(u32(a), u32(b)));
+  }
   // Replaces the high halves of a's 64-bit lanes and b's by `highs`, in the order of
   // low_halves(a, b).
   static void join_high_halves(Vector& a, Vector& b, Vector highs) {
@@ -157,8 +159,9 @@ struct LaneOps : ComposedOps<LaneOps> {
   // The high half of each 32-bit lane's 64-bit product with b, which holds one value in every
   // lane.
   static Vector multiply_high32(Vector a, Vector b) {
-    return of(vuzp2q_u32(vreinterpretq_u32_u64(vmull_u32(vget_low_u32(u32(a)), vget_low_u32(u32(b)))),
-                          vreinterpretq_u32_u64(vmull_high_u32(u32(a), u32(b)))));
+    return of(
+        vuzp2q_u32(vreinterpretq_u32_u64(vmull_u32(vget_low_u32(u32(a)), vget_low_u32(u32(b)))),
+                   vreinterpretq_u32_u64(vmull_high_u32(u32(a), u32(b)))));
   }
   template <int Bits>
   static Vector shift_right32(Vector v) {

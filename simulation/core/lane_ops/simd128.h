@@ -111,7 +111,9 @@ struct LaneOps : ComposedOps<LaneOps> {
   static Vector high_halves(Vector a, Vector b) { return wasm_i32x4_shuffle(a, b, 1, 3, 5, 7); }
   // The high 32-bit halves of a's 64-bit lanes and b's interleaved, as
   // interleave_low_halves(a, b) takes the low ones.
-  static Vector interleave_high_halves(Vector a, Vector b) { return wasm_i32x4_shuffle(a, b, 1, 5, 3, 7); }
+  static Vector interleave_high_halves(Vector a, Vector b) {
+    return wasm_i32x4_shuffle(a, b, 1, 5, 3, 7);
+  }
   // Replaces the high halves of a's 64-bit lanes and b's by `highs`, in the order of
   // low_halves(a, b).
   static void join_high_halves(Vector& a, Vector& b, Vector highs) {
@@ -121,8 +123,8 @@ struct LaneOps : ComposedOps<LaneOps> {
   // The high half of each 32-bit lane's 64-bit product with b, which holds one value in every
   // lane.
   static Vector multiply_high32(Vector a, Vector b) {
-    return wasm_i32x4_shuffle(wasm_u64x2_extmul_low_u32x4(a, b), wasm_u64x2_extmul_high_u32x4(a, b), 1,
-                              3, 5, 7);
+    return wasm_i32x4_shuffle(wasm_u64x2_extmul_low_u32x4(a, b), wasm_u64x2_extmul_high_u32x4(a, b),
+                              1, 3, 5, 7);
   }
   template <int Bits>
   static Vector shift_right32(Vector v) {

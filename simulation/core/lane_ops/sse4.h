@@ -106,7 +106,9 @@ struct LaneOps : ComposedOps<LaneOps> {
   static constexpr bool kDrawsByHalves = true;
   static Vector add64(Vector a, Vector b) { return _mm_add_epi64(a, b); }
   // The high 32-bit halves of a's 64-bit lanes and b's, in the order of low_halves(a, b).
-  static Vector high_halves(Vector a, Vector b) { return _mm_blend_epi16(_mm_srli_epi64(a, 32), b, 0xCC); }
+  static Vector high_halves(Vector a, Vector b) {
+    return _mm_blend_epi16(_mm_srli_epi64(a, 32), b, 0xCC);
+  }
   // The high 32-bit halves of a's 64-bit lanes and b's interleaved, as
   // interleave_low_halves(a, b) takes the low ones.
   static Vector interleave_high_halves(Vector a, Vector b) { return high_halves(a, b); }

@@ -139,7 +139,9 @@ struct LaneOps : ComposedOps<LaneOps> {
   static Vector high_halves(Vector a, Vector b) { return of(svuzp2_u32(u32(a), u32(b))); }
   // The high 32-bit halves of a's 64-bit lanes and b's interleaved, as
   // interleave_low_halves(a, b) takes the low ones.
-  static Vector interleave_high_halves(Vector a, Vector b) { return of(svtrn2_u32(u32(a), u32(b))); }
+  static Vector interleave_high_halves(Vector a, Vector b) {
+    return of(svtrn2_u32(u32(a), u32(b)));
+  }
   // Replaces the high halves of a's 64-bit lanes and b's by `highs`, in the order of
   // low_halves(a, b).
   static void join_high_halves(Vector& a, Vector& b, Vector highs) {

@@ -116,13 +116,13 @@ inline std::uint32_t fill_block_by_halves(const AffineMap* ahead, std::uint64_t 
     for (int pair = 0; pair < kPairs; ++pair) {
       LaneOps::store(out + index + kPerPair * static_cast<std::uint32_t>(pair),
                      remainders32_of(LaneOps::shift_right32<1>(highs[pair]), reducer));
-      const Vector even = LaneOps::add64(LaneOps::multiply_low_halves(lows[pair], a_low), increment);
+      const Vector even =
+          LaneOps::add64(LaneOps::multiply_low_halves(lows[pair], a_low), increment);
       const Vector odd = LaneOps::add64(
           LaneOps::multiply_low_halves(LaneOps::shift_right64<32>(lows[pair]), a_low), increment);
-      highs[pair] = LaneOps::add32(
-          LaneOps::add32(LaneOps::interleave_high_halves(even, odd),
-                         LaneOps::multiply32(highs[pair], a_low)),
-          LaneOps::multiply32(lows[pair], a_high));
+      highs[pair] = LaneOps::add32(LaneOps::add32(LaneOps::interleave_high_halves(even, odd),
+                                                  LaneOps::multiply32(highs[pair], a_low)),
+                                   LaneOps::multiply32(lows[pair], a_high));
       lows[pair] = LaneOps::interleave_low_halves(even, odd);
     }
   }

@@ -117,8 +117,8 @@ COINCIDENZE_FOLDED Vector wire_by_multiply_add(Vector (&starts)[LaneWidth::kStat
 template <typename LaneWidth, bool kRemainders, bool kLast = false>
 COINCIDENZE_FOLDED Vector wire_by_halves(Vector (&starts)[LaneWidth::kStateVectors],
                                          const StartHalves<LaneWidth::kStateVectors>& halves,
-                                         std::uint32_t a_l, std::uint32_t a_h,
-                                         std::uint64_t c, const HalvesReducer& reducer) {
+                                         std::uint32_t a_l, std::uint32_t a_h, std::uint64_t c,
+                                         const HalvesReducer& reducer) {
   // The widening multiplies read the low half of every 64-bit lane: a_l there too.
   const Vector a_low = LaneOps::broadcast32(a_l);
   const Vector a_high = LaneOps::broadcast32(a_h);
@@ -130,10 +130,10 @@ COINCIDENZE_FOLDED Vector wire_by_halves(Vector (&starts)[LaneWidth::kStateVecto
     Vector first = LaneOps::add64(LaneOps::multiply_low_halves(starts[2 * pair], a_low), increment);
     Vector second =
         LaneOps::add64(LaneOps::multiply_low_halves(starts[2 * pair + 1], a_low), increment);
-    const Vector high = LaneOps::add32(
-        LaneOps::add32(LaneOps::high_halves(first, second),
-                       LaneOps::multiply32(halves.highs[pair], a_low)),
-        LaneOps::multiply32(halves.lows[pair], a_high));
+    const Vector high =
+        LaneOps::add32(LaneOps::add32(LaneOps::high_halves(first, second),
+                                      LaneOps::multiply32(halves.highs[pair], a_low)),
+                       LaneOps::multiply32(halves.lows[pair], a_high));
     if constexpr (kLast) {
       LaneOps::join_high_halves(first, second, high);
       starts[2 * pair] = first;
