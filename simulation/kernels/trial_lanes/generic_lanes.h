@@ -93,11 +93,11 @@ COINCIDENZE_FOLDED StartHalves<StateVectors> start_halves(const Vector (&starts)
 
 // One draw of every lane of a group, by the draw's map u -> a u + c, packed as LaneWidth packs
 // them: the outputs' remainders, or with kRemainders false the outputs. With kLast, the trials'
-// last draw, the states drawn replace the starts: the next trials start from them.
+// last draw, the states drawn go to `next` too: the next trials start from them.
 template <typename LaneWidth, bool kRemainders, bool kLast = false>
-COINCIDENZE_FOLDED Vector wire_by_multiply_add(Vector (&starts)[LaneWidth::kStateVectors],
+COINCIDENZE_FOLDED Vector wire_by_multiply_add(const Vector (&starts)[LaneWidth::kStateVectors],
                                                std::uint64_t a, std::uint64_t c,
-                                               const Reducer& reducer) {
+                                               const Reducer& reducer, Vector* next = nullptr) {
   const LaneOps::Multiplier multiplier = LaneOps::multiplier(a);
   const Vector increment = LaneOps::broadcast64(c);
   Vector draws[LaneWidth::kStateVectors];
@@ -108,17 +108,17 @@ COINCIDENZE_FOLDED Vector wire_by_multiply_add(Vector (&starts)[LaneWidth::kStat
     draws[vector] =
         kRemainders ? draws_of_doubled(stepped, reducer) : LaneOps::shift_right64<33>(stepped);
     if constexpr (kLast) {
-      starts[vector] = stepped;
+      next[vector] = stepped;
     }
   }
   return LaneWidth::packed(draws);
 }
 
 template <typename LaneWidth, bool kRemainders, bool kLast = false>
-COINCIDENZE_FOLDED Vector wire_by_halves(Vector (&starts)[LaneWidth::kStateVectors],
+COINCIDENZE_FOLDED Vector wire_by_halves(const Vector (&starts)[LaneWidth::kStateVectors],
                                          const StartHalves<LaneWidth::kStateVectors>& halves,
                                          std::uint32_t a_l, std::uint32_t a_h, std::uint64_t c,
-                                         const HalvesReducer& reducer) {
+                                         const HalvesReducer& reducer, Vector* next = nullptr) {
   // The widening multiplies read the low half of every 64-bit lane: a_l there too.
   const Vector a_low = LaneOps::broadcast32(a_l);
   const Vector a_high = LaneOps::broadcast32(a_h);
@@ -136,8 +136,8 @@ COINCIDENZE_FOLDED Vector wire_by_halves(Vector (&starts)[LaneWidth::kStateVecto
                        LaneOps::multiply32(halves.lows[pair], a_high));
     if constexpr (kLast) {
       LaneOps::join_high_halves(first, second, high);
-      starts[2 * pair] = first;
-      starts[2 * pair + 1] = second;
+      next[2 * pair] = first;
+      next[2 * pair + 1] = second;
     }
     // The doubled state's output: its bits 33 .. 63.
     const Vector outputs = LaneOps::shift_right32<1>(high);
@@ -293,23 +293,29 @@ inline std::int32_t count_groups_with(std::uint64_t state, std::uint64_t trials,
   const std::uint32_t last = static_cast<std::uint32_t>(k) - 1;
   std::int64_t hits = 0;
   for (std::uint64_t group = 0; group < groups; ++group) {
+    // The last draw first, so that the next group's states are ready early.
+    Vector next[kVectors];
     if constexpr (LaneOps::kDrawsByHalves) {
       const StartHalves<kVectors> halves = start_halves(starts);
+      wires[last] = wire_by_halves<LaneWidth, kRemainders, true>(
+          starts, halves, maps.draw_multiplier_lows[last], maps.draw_multiplier_highs[last],
+          maps.draw_increments[last], reducer, next);
       for (std::uint32_t draw = 0; draw < last; ++draw) {
         wires[draw] = wire_by_halves<LaneWidth, kRemainders>(
             starts, halves, maps.draw_multiplier_lows[draw], maps.draw_multiplier_highs[draw],
             maps.draw_increments[draw], reducer);
       }
-      wires[last] = wire_by_halves<LaneWidth, kRemainders, true>(
-          starts, halves, maps.draw_multiplier_lows[last], maps.draw_multiplier_highs[last],
-          maps.draw_increments[last], reducer);
     } else {
+      wires[last] = wire_by_multiply_add<LaneWidth, kRemainders, true>(
+          starts, maps.draw_multipliers[last], maps.draw_increments[last], reducer, next);
       for (std::uint32_t draw = 0; draw < last; ++draw) {
         wires[draw] = wire_by_multiply_add<LaneWidth, kRemainders>(
             starts, maps.draw_multipliers[draw], maps.draw_increments[draw], reducer);
       }
-      wires[last] = wire_by_multiply_add<LaneWidth, kRemainders, true>(
-          starts, maps.draw_multipliers[last], maps.draw_increments[last], reducer);
+    }
+#pragma GCC unroll 4
+    for (int vector = 0; vector < kVectors; ++vector) {
+      starts[vector] = next[vector];
     }
     const auto without = without_hit(wires);
     const std::uint64_t lanes = whole_runs + (group < longer_groups ? 1 : 0);
