@@ -20,6 +20,10 @@ namespace neon_ops {
 struct LaneOps : neon_ops::LaneOps {
   typedef svuint64_t Scalable __attribute__((arm_sve_vector_bits(128)));
 
+  // A draw is SVE's one multiply-add here, not NEON's halves (generic_lanes.h): llvm-mca-16
+  // (-mcpu=neoverse-n2) gives 94.7 cycles a trial at 365/23/2 against 100.8 by halves, and 7.0
+  // against 7.8 at 2e8/3/2.
+  static constexpr bool kDrawsByHalves = false;
   using Multiplier = Vector;  // the whole 64-bit multiplier in every lane
 
   static Multiplier multiplier(std::uint64_t m) { return broadcast64(m); }
