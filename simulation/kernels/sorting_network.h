@@ -48,12 +48,51 @@ constexpr std::size_t comparator_count(int wires) {
   return count;
 }
 
+// The same comparators as for_each_comparator, in Batcher's recursive order: each half of the
+// wires is sorted whole before the two halves are merged, and a merge finishes its odd and even
+// wires in turn. Consecutive comparators then touch few wires, which is what lets a network
+// wider than the register file keep most of its wires in registers.
+template <typename Visit>
+constexpr void merge_recursively(int first, int last, int gap, int wires, Visit& visit) {
+  const auto compare = [&](int low, int high) {
+    if (high < wires) {
+      visit(Comparator{low, high});
+    }
+  };
+  if (2 * gap < last - first) {
+    merge_recursively(first, last, 2 * gap, wires, visit);
+    merge_recursively(first + gap, last, 2 * gap, wires, visit);
+    for (int low = first + gap; low < last - gap; low += 2 * gap) {
+      compare(low, low + gap);
+    }
+  } else {
+    compare(first, first + gap);
+  }
+}
+
+// Sorts wires first .. last (last included, last - first + 1 a power of two).
+template <typename Visit>
+constexpr void sort_recursively(int first, int last, int wires, Visit& visit) {
+  if (first >= last || first >= wires) {
+    return;
+  }
+  const int middle = first + (last - first) / 2;
+  sort_recursively(first, middle, wires, visit);
+  sort_recursively(middle + 1, last, wires, visit);
+  merge_recursively(first, last, 1, wires, visit);
+}
+
 // The network for `Wires` wires, 1 .. 32 or more: 127 comparators for 23 wires, 191 for 32.
 template <int Wires>
 constexpr std::array<Comparator, comparator_count(Wires)> odd_even_merge_network() {
   std::array<Comparator, comparator_count(Wires)> network{};
   std::size_t next = 0;
-  for_each_comparator(Wires, [&](Comparator comparator) { network[next++] = comparator; });
+  auto visit = [&](Comparator comparator) { network[next++] = comparator; };
+  int padded = 1;
+  while (padded < Wires) {
+    padded *= 2;
+  }
+  sort_recursively(0, padded - 1, Wires, visit);
   return network;
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <random>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -89,6 +90,30 @@ TEST(OddEvenMergeNetwork, HasBatchersComparatorCountForPowersOfTwo) {
   for (const auto& [wires, comparators] : cases) {
     EXPECT_EQ(comparator_count(wires), comparators) << wires << " wires";
   }
+}
+
+// The register network takes Batcher's comparators in another order: the same ones, each as
+// many times, for every width the trial lanes unroll.
+template <int... Wires>
+void expect_batchers_comparators(std::integer_sequence<int, Wires...>) {
+  const auto expect_for = []<int Width>(std::integral_constant<int, Width>) {
+    std::vector<std::pair<int, int>> batchers;
+    for_each_comparator(Width, [&](Comparator comparator) {
+      batchers.emplace_back(comparator.low, comparator.high);
+    });
+    std::vector<std::pair<int, int>> reordered;
+    for (const Comparator comparator : odd_even_merge_network<Width>()) {
+      reordered.emplace_back(comparator.low, comparator.high);
+    }
+    std::sort(batchers.begin(), batchers.end());
+    std::sort(reordered.begin(), reordered.end());
+    EXPECT_EQ(reordered, batchers) << Width << " wires";
+  };
+  (expect_for(std::integral_constant<int, Wires + 1>()), ...);
+}
+
+TEST(OddEvenMergeNetwork, RegisterOrderHasBatchersComparators) {
+  expect_batchers_comparators(std::make_integer_sequence<int, 32>());
 }
 
 // The comparators from runs of 32 on sort wires whose runs of 32 (the last one shorter) are
