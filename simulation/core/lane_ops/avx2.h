@@ -13,7 +13,12 @@ struct LaneOps : ComposedOps<LaneOps> {
     Vector low;   // m (the multiplies read each lane's low half)
     Vector high;  // m >> 32
   };
-  using ShiftCount = __m128i;
+  // Shifts by a count in every lane: Intel's cores take one operation for them, and two for a
+  // shift by a count held in the low lane. One count for each lane width.
+  struct ShiftCount {
+    Vector lanes64;
+    Vector lanes32;
+  };
 
   static Vector load(const void* from) {
     return _mm256_loadu_si256(static_cast<const Vector*>(from));
@@ -32,7 +37,7 @@ struct LaneOps : ComposedOps<LaneOps> {
   }
   static Multiplier multiplier(std::uint64_t m) { return {broadcast64(m), broadcast64(m >> 32)}; }
   static ShiftCount shift_count(std::uint32_t bits) {
-    return _mm_cvtsi32_si128(static_cast<int>(bits));
+    return {broadcast64(bits), broadcast32(bits)};
   }
 
   // a u + c mod 2^64, lane by lane: the low halves' full product plus the two cross products
@@ -50,7 +55,9 @@ struct LaneOps : ComposedOps<LaneOps> {
   static Vector shift_right64(Vector v) {
     return _mm256_srli_epi64(v, Bits);
   }
-  static Vector shift_right64(Vector v, ShiftCount bits) { return _mm256_srl_epi64(v, bits); }
+  static Vector shift_right64(Vector v, const ShiftCount& bits) {
+    return _mm256_srlv_epi64(v, bits.lanes64);
+  }
 
   // Each 32-bit lane of a and then b, saturated to 16 bits as if signed on the way in and
   // unsigned on the way out; the order of lanes within the result is the target's own.
@@ -101,9 +108,13 @@ struct LaneOps : ComposedOps<LaneOps> {
   static Vector subtract32(Vector a, Vector b) { return _mm256_sub_epi32(a, b); }
   static Vector absolute32(Vector a) { return _mm256_abs_epi32(a); }
   static Vector multiply32(Vector a, Vector b) { return _mm256_mullo_epi32(a, b); }
-  static Vector shift_right32(Vector v, ShiftCount bits) { return _mm256_srl_epi32(v, bits); }
+  static Vector shift_right32(Vector v, const ShiftCount& bits) {
+    return _mm256_srlv_epi32(v, bits.lanes32);
+  }
   // Counts of 32 or more clear every bit.
-  static Vector shift_left32(Vector v, ShiftCount bits) { return _mm256_sll_epi32(v, bits); }
+  static Vector shift_left32(Vector v, const ShiftCount& bits) {
+    return _mm256_sllv_epi32(v, bits.lanes32);
+  }
   static Vector either(Vector a, Vector b) { return _mm256_or_si256(a, b); }
 
   // The draws from the states' 32-bit halves (generic_lanes.h): their 64-bit multiply-add
