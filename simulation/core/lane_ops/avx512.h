@@ -10,7 +10,12 @@ struct LaneOps {
   static constexpr int kLanes64 = 8;
 
   using Multiplier = Vector;  // the whole 64-bit multiplier in every lane
-  using ShiftCount = __m128i;
+  // Shifts by a count in every lane: Intel's cores take one operation for them, and two for a
+  // shift by a count held in the low lane. One count for each lane width.
+  struct ShiftCount {
+    Vector lanes64;
+    Vector lanes32;
+  };
 
   static Vector load(const void* from) { return _mm512_loadu_si512(from); }
   static void store(void* to, Vector vector) { _mm512_storeu_si512(to, vector); }
@@ -25,7 +30,7 @@ struct LaneOps {
   }
   static Multiplier multiplier(std::uint64_t m) { return broadcast64(m); }
   static ShiftCount shift_count(std::uint32_t bits) {
-    return _mm_cvtsi32_si128(static_cast<int>(bits));
+    return {broadcast64(bits), broadcast32(bits)};
   }
 
   // a u + c mod 2^64, lane by lane.
@@ -39,7 +44,9 @@ struct LaneOps {
   static Vector shift_right64(Vector v) {
     return _mm512_srli_epi64(v, Bits);
   }
-  static Vector shift_right64(Vector v, ShiftCount bits) { return _mm512_srl_epi64(v, bits); }
+  static Vector shift_right64(Vector v, const ShiftCount& bits) {
+    return _mm512_srlv_epi64(v, bits.lanes64);
+  }
 
   // Each 32-bit lane of a and then b, saturated to 16 bits as if signed on the way in and
   // unsigned on the way out; the order of lanes within the result is the target's own.
@@ -107,9 +114,13 @@ struct LaneOps {
   static Vector subtract32(Vector a, Vector b) { return _mm512_sub_epi32(a, b); }
   static Vector absolute32(Vector a) { return _mm512_abs_epi32(a); }
   static Vector multiply32(Vector a, Vector b) { return _mm512_mullo_epi32(a, b); }
-  static Vector shift_right32(Vector v, ShiftCount bits) { return _mm512_srl_epi32(v, bits); }
+  static Vector shift_right32(Vector v, const ShiftCount& bits) {
+    return _mm512_srlv_epi32(v, bits.lanes32);
+  }
   // Counts of 32 or more clear every bit.
-  static Vector shift_left32(Vector v, ShiftCount bits) { return _mm512_sll_epi32(v, bits); }
+  static Vector shift_left32(Vector v, const ShiftCount& bits) {
+    return _mm512_sllv_epi32(v, bits.lanes32);
+  }
   static Vector either(Vector a, Vector b) { return _mm512_or_si512(a, b); }
 
   // The draws from the states' 32-bit halves (generic_lanes.h): not taken here: vpmullq
