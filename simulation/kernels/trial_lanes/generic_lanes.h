@@ -117,11 +117,12 @@ COINCIDENZE_FOLDED Vector wire_by_multiply_add(const Vector (&starts)[LaneWidth:
 template <typename LaneWidth, bool kRemainders, bool kLast = false>
 COINCIDENZE_FOLDED Vector wire_by_halves(const Vector (&starts)[LaneWidth::kStateVectors],
                                          const StartHalves<LaneWidth::kStateVectors>& halves,
-                                         std::uint32_t a_l, std::uint32_t a_h, std::uint64_t c,
+                                         std::uint64_t a_l, std::uint64_t a_h, std::uint64_t c,
                                          const HalvesReducer& reducer, Vector* next = nullptr) {
-  // The widening multiplies read the low half of every 64-bit lane: a_l there too.
-  const Vector a_low = LaneOps::broadcast32(a_l);
-  const Vector a_high = LaneOps::broadcast32(a_h);
+  // a_l and a_h each hold their half of a twice. The widening multiplies read the low half of
+  // every 64-bit lane: a_l there too.
+  const Vector a_low = LaneOps::broadcast64(a_l);
+  const Vector a_high = LaneOps::broadcast64(a_h);
   const Vector increment = LaneOps::broadcast64(c);
   Vector draws[LaneWidth::kStateVectors / 2];
 #pragma GCC unroll 2

@@ -25,8 +25,10 @@ LanesPlan make_lanes_plan(const TrialPlan& plan, const LanesTarget& target) {
     const AffineMap map = on_doubled_states(steps_map(draw + 1));
     maps.draw_multipliers[draw] = map.multiplier;
     maps.draw_increments[draw] = map.increment;
-    maps.draw_multiplier_lows[draw] = static_cast<std::uint32_t>(map.multiplier);
-    maps.draw_multiplier_highs[draw] = static_cast<std::uint32_t>(map.multiplier >> 32);
+    const std::uint64_t low = map.multiplier & 0xFFFF'FFFF;
+    const std::uint64_t high = map.multiplier >> 32;
+    maps.draw_multiplier_lows[draw] = low << 32 | low;
+    maps.draw_multiplier_highs[draw] = high << 32 | high;
   }
   if (plan.k > LanesPlan::kMostRegisterDraws && plan.k <= LanesPlan::kMostDraws) {
     for_each_comparator(

@@ -50,10 +50,11 @@ struct LanesPlan {
   struct Maps {
     std::array<std::uint64_t, kMostDraws> draw_multipliers;  // draw d: d+1 steps from the start
     std::array<std::uint64_t, kMostDraws> draw_increments;
-    // The draw multipliers' 32-bit halves, for targets that multiply by halves: a broadcast
-    // from memory then takes a load alone.
-    std::array<std::uint32_t, kMostDraws> draw_multiplier_lows;
-    std::array<std::uint32_t, kMostDraws> draw_multiplier_highs;
+    // The draw multipliers' 32-bit halves, for targets that multiply by halves, each twice over
+    // in a 64-bit word: a broadcast of the word from memory then takes a load alone, on SSE4
+    // too, which has no broadcast of 32 bits.
+    std::array<std::uint64_t, kMostDraws> draw_multiplier_lows;
+    std::array<std::uint64_t, kMostDraws> draw_multiplier_highs;
     std::uint64_t divisor;    // |N|
     ShortDivision quotients;  // by |N|, for the remainder
     DivisibilityTest pairs;   // by |N|, for the outputs' differences
