@@ -9,6 +9,7 @@
 #include "simulation/engine/path_table.h"
 #include "simulation/engine/run_context.h"
 #include "simulation/engine/stepping_race.h"
+#include "simulation/engine/target_race.h"
 #include "simulation/kernels/trial_lanes/lanes_targets.h"
 
 namespace coincidenze {
@@ -158,12 +159,24 @@ HitCount count_hits(std::uint32_t seed, const RunShape& shape, std::int32_t* sam
                  SpillRoom(resources, plan, sample, options.memory_budget / 4, stepping)};
   PathChoice order =
       choose_paths(plan, options.path, options.processor, {static_cast<unsigned>(wanted), trials});
-  const RaceResult race =
-      options.path == EnginePath::automatic
-          ? race_first_trials(order, run, trials, options.race_from_draws, options.meter)
-          : RaceResult{EnginePath::automatic, 0, 0};
-  const std::uint64_t left = trials - race.trials;
-  run.queue.first = race.trials;
+  // The trial lanes' target first, where they may count the run: their workers, racing or
+  // counting, are made for it.
+  const auto end = order.paths.begin() + static_cast<std::ptrdiff_t>(order.count);
+  const bool lanes_counted =
+      order.count > 0 && (order.paths[0] == EnginePath::trial_lanes ||
+                          (options.path == EnginePath::automatic &&
+                           std::find(order.paths.begin(), end, EnginePath::trial_lanes) != end));
+  const TargetRace targets = choose_lanes_target(plan, seed, options.processor, trials,
+                                                 lanes_counted, options.race_from_draws,
+                                                 options.meter != nullptr ? *options.meter : clock);
+  run.lanes_target = targets.winner;
+  const RaceResult race = options.path == EnginePath::automatic
+                              ? race_first_trials(order, run, targets.trials, trials,
+                                                  options.race_from_draws, options.meter)
+                              : RaceResult{EnginePath::automatic, 0, 0};
+  const std::uint64_t raced = targets.trials + race.trials;
+  const std::uint64_t left = trials - raced;
+  run.queue.first = raced;
   run.queue.trials = left;
   run.queue.chunks = std::min(left, wanted * kChunksPerThread);
   for (std::size_t index = 0; index < order.count; ++index) {
@@ -171,7 +184,13 @@ HitCount count_hits(std::uint32_t seed, const RunShape& shape, std::int32_t* sam
     const EnginePath path = order.paths[index];
     const bool one_seat = path == EnginePath::replayed && run.one_trial;
     if (const auto counted = run_path(path, run, one_seat ? 1 : wanted)) {
-      return {race.hits + counted->hits, path, counted->threads, run.spill.spilled(), race.trials};
+      const bool by_lanes = path == EnginePath::trial_lanes && run.lanes_target != nullptr;
+      return {targets.hits + race.hits + counted->hits,
+              path,
+              counted->threads,
+              run.spill.spilled(),
+              raced,
+              by_lanes ? std::optional(run.lanes_target->target) : std::nullopt};
     }
   }
   return {0, EnginePath::automatic, 0, 0, 0};  // not reached: prefix sorting always counts

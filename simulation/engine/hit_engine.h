@@ -11,8 +11,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "simulation/core/engine_resources.h"
+#include "simulation/core/instruction_targets.h"
 #include "simulation/core/processor_features.h"
 #include "simulation/core/trial_plan.h"
 #include "simulation/engine/path_race.h"
@@ -45,7 +47,10 @@ struct HitCount {
   // half of one replayed trial's draws is not among them); 0 when settled.
   unsigned threads;
   std::int32_t spilled;  // trials a thread could not finish with its own memory (see below)
-  std::uint64_t raced;   // the first trials, counted while candidate paths raced
+  std::uint64_t raced;   // the first trials, counted while candidate targets and paths raced
+  // The instruction target the trial lanes counted with, where they counted the trials after
+  // the race; nothing otherwise.
+  std::optional<InstructionTarget> target = std::nullopt;
 };
 
 // What count_hits_by_sorting returns after seed_generator(seed). A trial that a thread cannot

@@ -72,8 +72,8 @@ double CostMeter::seconds(EnginePath /*path*/, Slice slice) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-RaceResult race_paths(const PathChoice& candidates, RunContext& run, std::uint64_t slice_trials,
-                      int rounds, CostMeter& meter) {
+RaceResult race_paths(const PathChoice& candidates, RunContext& run, std::uint64_t first,
+                      std::uint64_t slice_trials, int rounds, CostMeter& meter) {
   constexpr double kDroppedOut = -1;
   std::array<double, kPathCount> costs{};
   RaceResult result{EnginePath::automatic, 0, 0};
@@ -81,7 +81,8 @@ RaceResult race_paths(const PathChoice& candidates, RunContext& run, std::uint64
     const EnginePath path = candidates.paths[index];
     const std::optional<Counting> counted =
         with_worker_type(path, [&]<typename Worker>(std::type_identity<Worker>) {
-          return count_slices<Worker>(path, run, result.trials, slice_trials, rounds, meter);
+          return count_slices<Worker>(path, run, first + result.trials, slice_trials, rounds,
+                                      meter);
         });
     costs[index] = counted ? counted->cost : kDroppedOut;
     if (counted) {
@@ -131,18 +132,19 @@ EnginePath fastest(const PathChoice& candidates, std::span<const double> costs) 
   return best;
 }
 
-RaceResult race_first_trials(PathChoice& order, RunContext& run, std::uint64_t trials,
-                             std::uint64_t race_from_draws, CostMeter* meter) {
+RaceResult race_first_trials(PathChoice& order, RunContext& run, std::uint64_t first,
+                             std::uint64_t trials, std::uint64_t race_from_draws,
+                             CostMeter* meter) {
   const PathChoice candidates = race_candidates(order, run.plan, run.processor);
   const std::uint64_t slice = std::max(kLeastSliceTrials, kRaceSliceDraws / run.plan.k);
   const std::uint64_t raced = slice * candidates.count * kRaceRounds;
   if (candidates.count < 2 || trials * run.plan.k < race_from_draws ||
-      raced > trials / kRaceShare) {
+      first + raced > trials / kRaceShare) {
     return {EnginePath::automatic, 0, 0};
   }
   CostMeter clock;
   const RaceResult race =
-      race_paths(candidates, run, slice, kRaceRounds, meter != nullptr ? *meter : clock);
+      race_paths(candidates, run, first, slice, kRaceRounds, meter != nullptr ? *meter : clock);
   const auto end = order.paths.begin() + static_cast<std::ptrdiff_t>(order.count);
   if (const auto winner = std::find(order.paths.begin(), end, race.winner); winner != end) {
     std::rotate(order.paths.begin(), winner, winner + 1);

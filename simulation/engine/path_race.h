@@ -42,22 +42,23 @@ EnginePath fastest(const PathChoice& candidates, std::span<const double> costs);
 
 struct RaceResult {
   EnginePath winner;     // automatic when no candidate could run
-  std::uint64_t trials;  // trials 0 .. trials-1 were counted in the race
+  std::uint64_t trials;  // the trials counted in the race, from the first one raced on
   std::int32_t hits;     // among them
 };
 
-// Races the candidates on slices of `slice_trials` consecutive trials from trial 0: each in turn
+// Races the candidates on slices of `slice_trials` consecutive trials from trial `first` of the
+// run on: each in turn
 // makes one worker and counts `rounds` slices with it, keeping its least time per trial, so that
 // a tally's memory is taken once per candidate. A candidate whose worker cannot be made drops
 // out. run.queue is not used.
-RaceResult race_paths(const PathChoice& candidates, RunContext& run, std::uint64_t slice_trials,
-                      int rounds, CostMeter& meter);
+RaceResult race_paths(const PathChoice& candidates, RunContext& run, std::uint64_t first,
+                      std::uint64_t slice_trials, int rounds, CostMeter& meter);
 
-// Races the candidates of `order` on the run's first trials when the run draws at least
-// `race_from_draws` values and the race would take a small share of its trials, and moves the
-// winner to the front of `order`. Nothing raced (no trials) when nothing is to be won. `meter`
-// null reads the steady clock.
-RaceResult race_first_trials(PathChoice& order, RunContext& run, std::uint64_t trials,
-                             std::uint64_t race_from_draws, CostMeter* meter);
+// Races the candidates of `order` on the run's first trials not yet counted, from trial `first`
+// on, when the run (`trials` in all) draws at least `race_from_draws` values and the race would
+// take a small share of its trials, and moves the winner to the front of `order`. Nothing raced
+// (no trials) when nothing is to be won. `meter` null reads the steady clock.
+RaceResult race_first_trials(PathChoice& order, RunContext& run, std::uint64_t first,
+                             std::uint64_t trials, std::uint64_t race_from_draws, CostMeter* meter);
 
 }  // namespace coincidenze

@@ -11,6 +11,7 @@
 #include "simulation/core/engine_resources.h"
 #include "simulation/core/processor_features.h"
 #include "simulation/core/trial_plan.h"
+#include "simulation/kernels/trial_lanes/lanes_targets.h"
 #include "simulation/tallies/replayed_trial.h"
 
 namespace coincidenze {
@@ -73,6 +74,9 @@ struct RunContext {
   bool share_one_trial;
   ChunkQueue queue;
   SpillRoom spill;
+  // The target the trial lanes count with, chosen before any worker is made (target_race.h);
+  // null when the processor runs none.
+  const LanesTarget* lanes_target = nullptr;
 };
 
 // The start state of trial t: t*K steps after the seed.

@@ -138,7 +138,7 @@ class ReplayWorker {
 };
 
 // Counts with a kernel of its own, which needs no memory; a kernel with vector code is made for
-// the run's processor.
+// the run's lanes target, or failing one for the run's processor.
 template <CountingKernel Kernel>
 class KernelWorker {
  public:
@@ -151,7 +151,11 @@ class KernelWorker {
 
  private:
   static Kernel made_for(const RunContext& run) {
-    if constexpr (std::is_constructible_v<Kernel, const TrialPlan&, const ProcessorFeatures&>) {
+    if constexpr (std::is_constructible_v<Kernel, const TrialPlan&, const LanesTarget&>) {
+      return run.lanes_target != nullptr ? Kernel(run.plan, *run.lanes_target)
+                                         : Kernel(run.plan, run.processor);
+    } else if constexpr (std::is_constructible_v<Kernel, const TrialPlan&,
+                                                 const ProcessorFeatures&>) {
       return Kernel(run.plan, run.processor);
     } else {
       return Kernel(run.plan);

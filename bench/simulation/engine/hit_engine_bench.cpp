@@ -118,6 +118,9 @@ void run_engine(benchmark::State& state, const EngineOptions& options) {
   const HitCount first = count_hits(kSeed, shape_of(row), sample.data(), options);
   std::int32_t hits = first.hits;
   std::string label(path_name(first.path));
+  if (first.target) {
+    label += " on " + std::string(target_name(*first.target));
+  }
   if (options.path != EnginePath::automatic && options.path != first.path) {
     label = "forced " + std::string(path_name(options.path)) + ", counted by " + label;
   }

@@ -41,8 +41,9 @@ extern const LanesTarget kSve128Lanes;
 extern const LanesTarget kNeonLanes;
 extern const LanesTarget kSimd128Lanes;
 
-// The targets this build carries, the preferred first: wider vectors before narrower, since on
-// every processor measured the wider target counted faster wherever it ran (docs/engine.md).
+// The targets this build carries, the preferred first: wider vectors before narrower. A run
+// long enough races the targets the processor runs (simulation/engine/target_race.h); this
+// order breaks its ties and serves runs too short to race.
 std::span<const LanesTarget* const> lanes_targets();
 
 // The first of lanes_targets() that the processor runs; null when it runs none.

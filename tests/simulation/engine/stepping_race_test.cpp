@@ -7,24 +7,10 @@
 #include <vector>
 
 #include "simulation/core/instruction_targets.h"
+#include "tests/support/costs_in_turn.h"
 
 namespace coincidenze {
 namespace {
-
-// Charges each timed slice the next cost of a list, in turn; the slice still runs.
-class CostsInTurn : public CostMeter {
- public:
-  explicit CostsInTurn(std::vector<double> costs) : costs_(std::move(costs)) {}
-  double seconds(EnginePath /*path*/, Slice slice) override {
-    slice.run(slice.context);
-    return costs_[calls_++ % costs_.size()];
-  }
-  std::size_t calls() const { return calls_; }
-
- private:
-  std::vector<double> costs_;
-  std::size_t calls_ = 0;
-};
 
 bool same_stepping(const DrawStepping& a, const DrawStepping& b) {
   return a.fill == b.fill && a.remainders == b.remainders && a.keep_within == b.keep_within &&
