@@ -25,6 +25,8 @@ struct LaneOps {
   static Vector broadcast32(std::uint32_t value) {
     return _mm512_set1_epi32(static_cast<int>(value));
   }
+  // The 32-bit value that `word` holds in both its halves, in every 32-bit lane.
+  static Vector broadcast32_held_twice(std::uint64_t word) { return broadcast64(word); }
   static Vector broadcast16(std::uint16_t value) {
     return _mm512_set1_epi16(static_cast<short>(value));
   }

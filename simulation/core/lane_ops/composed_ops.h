@@ -58,6 +58,11 @@ struct ComposedOps {
   // bits is 0, which clears every bit). The counts are the same on every call in a kernel, so
   // the compiler makes them once.
   static std::uint32_t rotation(std::uint32_t bits) { return bits; }
+
+  // The 32-bit value that `word` holds in both its halves, in every 32-bit lane.
+  static auto broadcast32_held_twice(std::uint64_t word) {
+    return Ops::broadcast32(static_cast<std::uint32_t>(word));
+  }
   static auto rotate_right32(auto v, std::uint32_t bits) {
     return Ops::either(Ops::shift_right32(v, Ops::shift_count(bits)),
                        Ops::shift_left32(v, Ops::shift_count(32 - bits)));

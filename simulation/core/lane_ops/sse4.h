@@ -21,6 +21,11 @@ struct LaneOps : ComposedOps<LaneOps> {
     return _mm_set1_epi64x(static_cast<long long>(value));
   }
   static Vector broadcast32(std::uint32_t value) { return _mm_set1_epi32(static_cast<int>(value)); }
+  // As a 64-bit broadcast: one load (movddup), where SSE4's 32-bit broadcast takes a load and
+  // a shuffle.
+  static Vector broadcast32_held_twice(std::uint64_t word) {
+    return _mm_set1_epi64x(static_cast<long long>(word));
+  }
   static Vector broadcast16(std::uint16_t value) {
     return _mm_set1_epi16(static_cast<short>(value));
   }

@@ -121,8 +121,8 @@ COINCIDENZE_FOLDED Vector wire_by_halves(const Vector (&starts)[LaneWidth::kStat
                                          const HalvesReducer& reducer, Vector* next = nullptr) {
   // a_l and a_h each hold their half of a twice. The widening multiplies read the low half of
   // every 64-bit lane: a_l there too.
-  const Vector a_low = LaneOps::broadcast64(a_l);
-  const Vector a_high = LaneOps::broadcast64(a_h);
+  const Vector a_low = LaneOps::broadcast32_held_twice(a_l);
+  const Vector a_high = LaneOps::broadcast32_held_twice(a_h);
   const Vector increment = LaneOps::broadcast64(c);
   Vector draws[LaneWidth::kStateVectors / 2];
 #pragma GCC unroll 2

@@ -51,8 +51,8 @@ struct LanesPlan {
     std::array<std::uint64_t, kMostDraws> draw_multipliers;  // draw d: d+1 steps from the start
     std::array<std::uint64_t, kMostDraws> draw_increments;
     // The draw multipliers' 32-bit halves, for targets that multiply by halves, each twice over
-    // in a 64-bit word: a broadcast of the word from memory then takes a load alone, on SSE4
-    // too, which has no broadcast of 32 bits.
+    // in a 64-bit word: a broadcast from memory then takes a load alone, on SSE4 too, which
+    // broadcasts 64 bits by a load and 32 bits by a load and a shuffle.
     std::array<std::uint64_t, kMostDraws> draw_multiplier_lows;
     std::array<std::uint64_t, kMostDraws> draw_multiplier_highs;
     std::uint64_t divisor;    // |N|
