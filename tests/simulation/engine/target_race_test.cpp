@@ -142,12 +142,13 @@ TEST(CountHits, CountsWithTheTargetThatWonTheRace) {
     GTEST_SKIP() << "this processor runs one trial-lanes target: nothing to race";
   }
   const RunShape shape{200'000, 365, 23, 2};
-  // Dearer in turn, so that the last of each round, the narrowest target, is the cheapest; the
-  // paths race after the targets (with AVX-512 the trial lanes race nothing).
+  // The first slices dearer in turn, so that the last, the narrowest target's, is the
+  // cheapest; every later slice dearer than any of them.
   std::vector<double> costs;
   for (std::size_t target = 0; target < runnable.size(); ++target) {
     costs.push_back(static_cast<double>(runnable.size() - target) * 1e-6);
   }
+  costs.resize(runnable.size() * (kTargetRounds + 1), 10e-6);
   CostsInTurn meter(costs);
   std::vector<std::int32_t> sample(sample_entries(shape.k));
   sample.back() = sentinel_for(shape.n);
