@@ -140,11 +140,11 @@ HitCount count_hits(std::uint32_t seed, const RunShape& shape, std::int32_t* sam
   // Draw blocks serve long trials; where the run draws enough to repay a few microseconds, their
   // ways of stepping race.
   CostMeter clock;
-  const LanesTarget* target = preferred_lanes_target(options.processor);
   const DrawStepping stepping =
       plan.k >= kDrawBlock && trials * plan.k >= options.race_from_draws
-          ? fastest_draw_stepping(target, plan, options.meter != nullptr ? *options.meter : clock)
-          : draw_stepping(target);
+          ? fastest_draw_stepping(options.processor, plan,
+                                  options.meter != nullptr ? *options.meter : clock)
+          : draw_stepping(preferred_lanes_target(options.processor));
   RunContext run{plan,
                  seed,
                  resources,

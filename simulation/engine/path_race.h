@@ -3,6 +3,9 @@
 // counts the rest. Every raced trial counts, whoever counted it, so the total stays exact.
 #pragma once
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -24,6 +27,31 @@ class CostMeter {
   // Runs the slice, counted on `path`, and returns the seconds it took.
   virtual double seconds(EnginePath path, Slice slice);
 };
+
+// How the instruction targets' and the draw steppings' races pick among candidates timed in
+// slices: each candidate runs one slice in turn; those whose slice cost at most
+// kRaceDropFactor times the cheapest's then run rounds - 1 more, one candidate after another
+// (the others would spend most of a race that one thread runs while the rest wait); a
+// candidate's cost is the least among its slices, and the earlier candidate wins a tie.
+// time(index, slices) runs that many slices of candidate `index` and returns their least
+// cost. Returns the winner's index; count is 1 .. kMostSliceRacers.
+inline constexpr double kRaceDropFactor = 2;
+inline constexpr std::size_t kMostSliceRacers = 16;
+template <typename Time>
+std::size_t least_costly(std::size_t count, int rounds, Time time) {
+  std::array<double, kMostSliceRacers> least{};
+  for (std::size_t index = 0; index < count; ++index) {
+    least[index] = time(index, 1);
+  }
+  const double cheapest = *std::min_element(least.begin(), least.begin() + count);
+  for (std::size_t index = 0; index < count; ++index) {
+    if (rounds > 1 && least[index] <= kRaceDropFactor * cheapest) {
+      least[index] = std::min(least[index], time(index, rounds - 1));
+    }
+  }
+  return static_cast<std::size_t>(std::min_element(least.begin(), least.begin() + count) -
+                                  least.begin());
+}
 
 // From this many draws in a run on, candidate paths race on its first trials: about ten
 // milliseconds of the sorting loop, a few of the engine's.

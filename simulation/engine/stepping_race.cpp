@@ -2,40 +2,60 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 
 namespace coincidenze {
 
-DrawStepping fastest_draw_stepping(const LanesTarget* target, const TrialPlan& plan,
-                                   CostMeter& meter) {
-  if (target == nullptr || target->block_fill == nullptr || target->block_remainders == nullptr) {
-    return draw_stepping(target);
+SteppingWays stepping_ways(const ProcessorFeatures& processor) {
+  SteppingWays ways{{}, 0};
+  const RunnableTargets runnable = runnable_lanes_targets(processor);
+  for (std::size_t index = 0; index < runnable.count; ++index) {
+    const LanesTarget& target = *runnable.at[index];
+    const std::array<DrawStepping, 3> own = draw_steppings(target);
+    if (target.block_fill != nullptr) {
+      ways.at[ways.count++] = own[0];
+    }
+    if (target.block_remainders != nullptr) {
+      ways.at[ways.count++] = own[1];
+    }
   }
   // The chains alone race too: on Zen 5 the scalar multiplies keep up with SSE4's vectors.
-  const std::array<DrawStepping, 3> ways = draw_steppings(*target);
+  if (runnable.count > 0) {
+    ways.at[ways.count++] = draw_steppings(*runnable.at[0])[2];
+  }
+  return ways;
+}
+
+DrawStepping fastest_draw_stepping(const ProcessorFeatures& processor, const TrialPlan& plan,
+                                   CostMeter& meter) {
+  const SteppingWays ways = stepping_ways(processor);
+  if (ways.count < 2) {
+    return draw_stepping(preferred_lanes_target(processor));
+  }
   struct Filling {
     const DrawBlocks* blocks;
     std::uint64_t state;
     alignas(64) std::array<std::uint32_t, kDrawBlock> block;
   };
-  std::array<double, ways.size()> least = {};
-  for (int round = 0; round < kSteppingRounds; ++round) {
-    for (std::size_t way = 0; way < ways.size(); ++way) {
-      const DrawBlocks blocks(plan, ways[way]);
-      Filling filling{&blocks, 1, {}};
-      const CostMeter::Slice slice{[](void* opaque) {
-                                     auto& fill = *static_cast<Filling*>(opaque);
-                                     for (int block = 0; block < kSteppingBlocks; ++block) {
-                                       fill.state = fill.blocks->fill(fill.state, kDrawBlock,
-                                                                      fill.block.data());
-                                     }
-                                   },
-                                   &filling};
+  const auto time_rounds = [&](std::size_t way, int rounds) {
+    const DrawBlocks blocks(plan, ways.at[way]);
+    Filling filling{&blocks, 1, {}};
+    const CostMeter::Slice slice{[](void* opaque) {
+                                   auto& fill = *static_cast<Filling*>(opaque);
+                                   for (int block = 0; block < kSteppingBlocks; ++block) {
+                                     fill.state = fill.blocks->fill(fill.state, kDrawBlock,
+                                                                    fill.block.data());
+                                   }
+                                 },
+                                 &filling};
+    double least = 0;
+    for (int round = 0; round < rounds; ++round) {
       const double seconds = meter.seconds(EnginePath::automatic, slice);
-      least[way] = round == 0 ? seconds : std::min(least[way], seconds);
+      least = round == 0 ? seconds : std::min(least, seconds);
     }
-  }
-  return ways[static_cast<std::size_t>(std::min_element(least.begin(), least.end()) -
-                                       least.begin())];
+    return least;
+  };
+  return ways.at[least_costly(ways.count, kSteppingRounds, time_rounds)];
 }
 
 }  // namespace coincidenze

@@ -1,14 +1,16 @@
-// Choosing how draw blocks are stepped by what it costs on the processor at hand: where the
-// preferred vector target offers its own fill and its remainders, three ways (its fill, the
-// scalar chains with its remainders, the chains alone) each fill a few blocks in turns, timed,
-// and the one with the least time wins. All write the same draws, so the choice changes only the
-// speed. (On Zen 5 the fill wins with AVX2 and AVX-512, and SSE4's ties the chains; on Zen 1
-// the chains with AVX2's remainders beat the chains alone.)
+// Choosing how draw blocks are stepped by what it costs on the processor at hand: for each
+// vector target the processor runs, its fill and its remainders on the scalar chains, and the
+// scalar chains alone, each fill a few blocks in turns, timed, and the one with the least time
+// wins (least_costly in path_race.h). All write the same draws, so the choice changes only the
+// speed. (On Zen 5 AVX-512's fill wins, and SSE4's ties the chains; on Zen 1 the chains with
+// AVX2's remainders beat the chains alone.)
 #pragma once
 
-#include <cstdint>
+#include <array>
+#include <cstddef>
 
 #include "simulation/core/draw_blocks.h"
+#include "simulation/core/processor_features.h"
 #include "simulation/core/trial_plan.h"
 #include "simulation/engine/path_race.h"
 #include "simulation/kernels/trial_lanes/lanes_targets.h"
@@ -20,11 +22,19 @@ namespace coincidenze {
 inline constexpr int kSteppingBlocks = 4;
 inline constexpr int kSteppingRounds = 3;
 
-// The fastest of the three ways for `plan`'s draws, timed by `meter` (its path argument is
-// EnginePath::automatic, naming no path): in each round the fill, then the chains with the
-// target's remainders, then the chains alone; the earlier on a tie. The target's compaction and
-// counts either way. draw_stepping(target) when the target lacks a fill or remainders.
-DrawStepping fastest_draw_stepping(const LanesTarget* target, const TrialPlan& plan,
+// The ways that race, in order: each target's (lanes_targets() order) fill and remainders, where
+// it has them, each with that target's compaction and counts; then the chains alone, with the
+// widest target's. Nothing when the processor runs no target.
+struct SteppingWays {
+  std::array<DrawStepping, 2 * std::tuple_size_v<decltype(RunnableTargets::at)> + 1> at;
+  std::size_t count;
+};
+SteppingWays stepping_ways(const ProcessorFeatures& processor);
+
+// The fastest of stepping_ways(processor) for `plan`'s draws, timed by `meter` (its path
+// argument is EnginePath::automatic, naming no path); the widest target's default way
+// (draw_stepping) where there is nothing to race.
+DrawStepping fastest_draw_stepping(const ProcessorFeatures& processor, const TrialPlan& plan,
                                    CostMeter& meter);
 
 }  // namespace coincidenze

@@ -28,10 +28,9 @@ struct TargetRace {
 
 // Races the targets of lanes_targets() that the processor runs on slices of `slice_trials`
 // consecutive trials of the run from `seed`, from trial `first` on, each slice timed by `meter`
-// (its path argument is EnginePath::trial_lanes): every target counts one slice in turn, then
-// every target whose slice cost at most twice the cheapest's counts `rounds` - 1 more. A
-// target's cost is the least time per trial among its slices; the earlier target wins a tie.
-// With one target or none, nothing is counted.
+// (its path argument is EnginePath::trial_lanes) and picked by least_costly (path_race.h):
+// every target counts one slice, then those within twice the cheapest `rounds` - 1 more, and
+// the least time per trial wins. With one target or none, nothing is counted.
 TargetRace race_lanes_targets(const TrialPlan& plan, std::uint32_t seed,
                               const ProcessorFeatures& processor, std::uint64_t first,
                               std::uint64_t slice_trials, int rounds, CostMeter& meter);

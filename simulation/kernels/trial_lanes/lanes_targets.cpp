@@ -25,6 +25,16 @@ std::span<const LanesTarget* const> lanes_targets() {
   return {kTargets, std::size(kTargets) - 1};
 }
 
+RunnableTargets runnable_lanes_targets(const ProcessorFeatures& processor) {
+  RunnableTargets runnable{{}, 0};
+  for (const LanesTarget* target : lanes_targets()) {
+    if (runs_target(target->target, processor) && runnable.count < runnable.at.size()) {
+      runnable.at[runnable.count++] = target;
+    }
+  }
+  return runnable;
+}
+
 const LanesTarget* preferred_lanes_target(const ProcessorFeatures& processor) {
   for (const LanesTarget* target : lanes_targets()) {
     if (runs_target(target->target, processor)) {

@@ -46,6 +46,13 @@ extern const LanesTarget kSimd128Lanes;
 // order breaks its ties and serves runs too short to race.
 std::span<const LanesTarget* const> lanes_targets();
 
+// The targets of lanes_targets() that the processor runs, in that order.
+struct RunnableTargets {
+  std::array<const LanesTarget*, 8> at;
+  std::size_t count;
+};
+RunnableTargets runnable_lanes_targets(const ProcessorFeatures& processor);
+
 // The first of lanes_targets() that the processor runs; null when it runs none.
 const LanesTarget* preferred_lanes_target(const ProcessorFeatures& processor);
 
