@@ -36,7 +36,7 @@ class CostMeter {
 // time(index, slices) runs that many slices of candidate `index` and returns their least
 // cost. Returns the winner's index; count is 1 .. kMostSliceRacers.
 inline constexpr double kRaceDropFactor = 2;
-inline constexpr std::size_t kMostSliceRacers = 16;
+inline constexpr std::size_t kMostSliceRacers = 32;
 template <typename Time>
 std::size_t least_costly(std::size_t count, int rounds, Time time) {
   std::array<double, kMostSliceRacers> least{};
@@ -75,10 +75,9 @@ struct RaceResult {
 };
 
 // Races the candidates on slices of `slice_trials` consecutive trials from trial `first` of the
-// run on: each in turn
-// makes one worker and counts `rounds` slices with it, keeping its least time per trial, so that
-// a tally's memory is taken once per candidate. A candidate whose worker cannot be made drops
-// out. run.queue is not used.
+// run on: each in turn makes one worker and counts `rounds` slices with it, keeping its least
+// time per trial, so that a tally's memory is taken once per candidate. A candidate whose worker
+// cannot be made drops out. run.queue is not used.
 RaceResult race_paths(const PathChoice& candidates, RunContext& run, std::uint64_t first,
                       std::uint64_t slice_trials, int rounds, CostMeter& meter);
 

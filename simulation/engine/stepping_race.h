@@ -30,6 +30,7 @@ struct SteppingWays {
   std::size_t count;
 };
 SteppingWays stepping_ways(const ProcessorFeatures& processor);
+static_assert(std::tuple_size_v<decltype(SteppingWays::at)> <= kMostSliceRacers);
 
 // The fastest of stepping_ways(processor) for `plan`'s draws, timed by `meter` (its path
 // argument is EnginePath::automatic, naming no path); the widest target's default way

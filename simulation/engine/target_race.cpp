@@ -8,6 +8,7 @@ namespace {
 
 // The race takes at most this share of a run's trials, as the paths' race does.
 constexpr std::uint64_t kTargetRaceShare = 16;
+static_assert(std::tuple_size_v<decltype(RunnableTargets::at)> <= kMostSliceRacers);
 
 }  // namespace
 
