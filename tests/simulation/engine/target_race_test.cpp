@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,14 +15,10 @@
 namespace coincidenze {
 namespace {
 
+// The targets the processor runs, widest first, as a vector for the tables below.
 std::vector<const LanesTarget*> runnable_here(const ProcessorFeatures& processor) {
-  std::vector<const LanesTarget*> runnable;
-  for (const LanesTarget* target : lanes_targets()) {
-    if (runs_target(target->target, processor)) {
-      runnable.push_back(target);
-    }
-  }
-  return runnable;
+  const RunnableTargets runnable = runnable_lanes_targets(processor);
+  return {runnable.at.begin(), runnable.at.begin() + static_cast<std::ptrdiff_t>(runnable.count)};
 }
 
 // The sorting loop's hits among trials first .. first+trials-1 of the run from `seed`.
