@@ -68,10 +68,11 @@ class ReplayScratch {
   // two threads sharing a trial of 20,000,000 draws were done soonest with rooms of 2^21
   // entries, against 2^22 and 2^23 (and as soon with 2^20 once they shared it as a pair).
   static constexpr std::uint32_t kMostEntries = std::uint32_t{1} << 21;
-  // Passes over a prefix, about, where a lent room is large enough (whole ranges fill a pass, so
-  // one more may follow): each pass draws the whole prefix again, about 0.5 ns a draw here, while
-  // a room's memory costs about 1.3 ms a MiB when first touched, so rooms stay as small as that
-  // bound allows.
+  // Passes over a prefix where a lent room is large enough: each pass draws the whole prefix
+  // again, about 0.5 ns a draw here, while a room's memory costs about 1.3 ms a MiB when first
+  // touched, so rooms stay as small as that bound allows. Without room_for's slack, a trial of
+  // 20,000,000 draws over 2^31-1 values took five: the fifth drew all the draws again for 3 of
+  // its 1,024 ranges, and the trial took 8% longer (AVX2) to 10% (SSE4).
   static constexpr std::uint32_t kMostPasses = 4;
   // Coarse ranges a pass gathers at most: the cache lines of their write heads, 256 KiB, stay
   // within L2 beside the rest. With 16,384 of them, as many lines as Zen 5's whole L2, a trial
@@ -93,9 +94,13 @@ class ReplayScratch {
   friend struct ReplayPasses;
   BudgetedArray<std::uint32_t> counts_;  // the draws in each range
   BudgetedArray<std::uint32_t*> heads_;  // the next place to fill in each range
-  // The entries of the room a pass of `draws` draws takes.
+  // The entries of the room a pass of `draws` draws takes: an even share of kMostPasses passes,
+  // and a sixteenth of it more. A pass ends at a whole range, so passes of an even share each
+  // leave up to a range behind, and the last of them would then draw every value again for the
+  // few ranges left over.
   std::span<std::uint32_t> room_for(std::uint32_t draws) const {
-    const std::uint32_t wanted = std::max(least_pass_entries_, (draws - 1) / kMostPasses + 1);
+    const std::uint32_t share = (draws - 1) / kMostPasses + 1;
+    const std::uint32_t wanted = std::max(least_pass_entries_, share + share / 16);
     return room_.first(std::min<std::size_t>(room_.size(), wanted));
   }
 
