@@ -4,6 +4,21 @@
 // through a target's entry. generic_lanes.h includes this after its own definitions (Vector,
 // Reducer, draws_of_doubled), inside the target's namespace and region.
 
+// The draw blocks' remainders by subtraction, for a divisor of 2^28 or more, on every target.
+template <int Rounds>
+void block_remainders_by_subtraction(std::uint32_t divisor, std::uint32_t* values,
+                                     std::size_t count) {
+  constexpr std::size_t kPerVector = 2 * LaneOps::kLanes64;
+  const SubtractingReducer<Rounds> reducer = make_subtracting_reducer<Rounds>(divisor);
+  std::size_t index = 0;
+  for (; index + kPerVector <= count; index += kPerVector) {
+    LaneOps::store(values + index, remainders32_of(LaneOps::load(values + index), reducer));
+  }
+  for (; index < count; ++index) {
+    values[index] %= divisor;
+  }
+}
+
 // The draw blocks' remainders (draw_blocks.h), in place: a vector of 32-bit values at a time,
 // the even ones reduced in the low halves of its 64-bit lanes as they lie, the odd ones shifted
 // down into them, and the two interleaved back into their places.
@@ -11,6 +26,16 @@
 inline void block_remainders(ShortDivision by, std::uint32_t divisor, std::uint32_t* values,
                              std::size_t count) {
   constexpr std::size_t kPerVector = 2 * LaneOps::kLanes64;
+  switch (subtraction_rounds(divisor)) {
+    case 1:
+      return block_remainders_by_subtraction<1>(divisor, values, count);
+    case 2:
+      return block_remainders_by_subtraction<2>(divisor, values, count);
+    case 3:
+      return block_remainders_by_subtraction<3>(divisor, values, count);
+    default:
+      break;
+  }
   std::size_t index = 0;
   if (LaneOps::kDrawsByHalves && divisor >= 2) {
     const HalvesReducer reducer = make_halves_reducer(by, divisor);
@@ -36,13 +61,19 @@ inline void block_remainders(ShortDivision by, std::uint32_t divisor, std::uint3
 // draws writes them in order. All lanes step on by kFillStates at once. ahead[j] maps a state to
 // the one j + 1 steps on, for j below 32. Writes the draws of the first count - count %
 // kFillStates steps after `state` and returns how many.
-constexpr int kFillVectors = 4;
+//
+// A vector's states step by a chain of dependent multiplies and additions, so the fill waits on
+// those chains unless enough vectors step side by side. With 4, a block of 1,024 draws over
+// 2^31-1 values took 276 ns (AVX2) and 545 ns (SSE4) here; with 8, 191 and 376 ns. Targets of 8
+// lanes or more keep 4 vectors: the steps ahead reach 32 states.
+constexpr int kFillVectors = LaneOps::kLanes64 >= 8 ? 4 : 8;
 constexpr std::uint32_t kFillStates = kFillVectors * LaneOps::kLanes64;
 static_assert(kFillStates <= 32);
 
-inline std::uint32_t fill_block_by_multiply_add(const AffineMap* ahead, std::uint64_t state,
-                                                ShortDivision by, std::uint32_t divisor,
-                                                std::uint32_t count, std::uint32_t* out) {
+template <typename Reduce>
+std::uint32_t fill_block_by_multiply_add(const AffineMap* ahead, std::uint64_t state,
+                                         const Reduce& reducer, std::uint32_t count,
+                                         std::uint32_t* out) {
   constexpr std::uint32_t kPerPair = 2 * LaneOps::kLanes64;
   alignas(64) std::uint64_t doubled[kFillStates];
   for (std::uint32_t pair = 0; pair < kFillStates; pair += kPerPair) {
@@ -52,7 +83,7 @@ inline std::uint32_t fill_block_by_multiply_add(const AffineMap* ahead, std::uin
     }
   }
   Vector states[kFillVectors];
-#pragma GCC unroll 4
+#pragma GCC unroll 8
   for (int vector = 0; vector < kFillVectors; ++vector) {
     states[vector] = LaneOps::load(doubled + LaneOps::kLanes64 * vector);
   }
@@ -60,18 +91,17 @@ inline std::uint32_t fill_block_by_multiply_add(const AffineMap* ahead, std::uin
   const AffineMap stride = ahead[kFillStates - 1];
   const LaneOps::Multiplier multiplier = LaneOps::multiplier(stride.multiplier);
   const Vector increment = LaneOps::broadcast64(2 * stride.increment);
-  const Reducer reducer = make_reducer(by, divisor);
   std::uint32_t index = 0;
   for (; index + kFillStates <= count; index += kFillStates) {
     // Unrolled, so that the states stay in registers.
-#pragma GCC unroll 4
+#pragma GCC unroll 8
     for (int pair = 0; pair < kFillVectors / 2; ++pair) {
       LaneOps::store(
           out + index + kPerPair * static_cast<std::uint32_t>(pair),
           LaneOps::interleave_low_halves(draws_of_doubled(states[2 * pair], reducer),
                                          draws_of_doubled(states[2 * pair + 1], reducer)));
     }
-#pragma GCC unroll 4
+#pragma GCC unroll 8
     for (int vector = 0; vector < kFillVectors; ++vector) {
       states[vector] = LaneOps::multiply_add64(states[vector], multiplier, increment);
     }
@@ -85,9 +115,9 @@ inline std::uint32_t fill_block_by_multiply_add(const AffineMap* ahead, std::uin
 // in order. A step by u -> a u + c takes the widening products a_l l + c of the even lanes and of
 // the odd ones, which give the new low halves and the carries into the high ones, and
 // a_l h + a_h l in 32-bit lanes.
-inline std::uint32_t fill_block_by_halves(const AffineMap* ahead, std::uint64_t state,
-                                          ShortDivision by, std::uint32_t divisor,
-                                          std::uint32_t count, std::uint32_t* out) {
+template <typename Reduce>
+std::uint32_t fill_block_by_halves(const AffineMap* ahead, std::uint64_t state,
+                                   const Reduce& reducer, std::uint32_t count, std::uint32_t* out) {
   constexpr std::uint32_t kPerPair = 2 * LaneOps::kLanes64;
   constexpr int kPairs = kFillVectors / 2;
   alignas(64) std::uint32_t first_highs[kFillStates];
@@ -99,7 +129,7 @@ inline std::uint32_t fill_block_by_halves(const AffineMap* ahead, std::uint64_t 
   }
   Vector highs[kPairs];
   Vector lows[kPairs];
-#pragma GCC unroll 2
+#pragma GCC unroll 8
   for (int pair = 0; pair < kPairs; ++pair) {
     highs[pair] = LaneOps::load(first_highs + kPerPair * static_cast<std::uint32_t>(pair));
     lows[pair] = LaneOps::load(first_lows + kPerPair * static_cast<std::uint32_t>(pair));
@@ -108,11 +138,10 @@ inline std::uint32_t fill_block_by_halves(const AffineMap* ahead, std::uint64_t 
   const Vector a_low = LaneOps::broadcast32(static_cast<std::uint32_t>(stride.multiplier));
   const Vector a_high = LaneOps::broadcast32(static_cast<std::uint32_t>(stride.multiplier >> 32));
   const Vector increment = LaneOps::broadcast64(2 * stride.increment);
-  const HalvesReducer reducer = make_halves_reducer(by, divisor);
   std::uint32_t index = 0;
   for (; index + kFillStates <= count; index += kFillStates) {
     // Unrolled, so that the states stay in registers.
-#pragma GCC unroll 2
+#pragma GCC unroll 8
     for (int pair = 0; pair < kPairs; ++pair) {
       LaneOps::store(out + index + kPerPair * static_cast<std::uint32_t>(pair),
                      remainders32_of(LaneOps::shift_right32<1>(highs[pair]), reducer));
@@ -129,13 +158,36 @@ inline std::uint32_t fill_block_by_halves(const AffineMap* ahead, std::uint64_t 
   return index;
 }
 
+// The fill by the target's way of stepping, with the remainders by subtraction.
+template <int Rounds>
+std::uint32_t fill_block_by_subtraction(const AffineMap* ahead, std::uint64_t state,
+                                        std::uint32_t divisor, std::uint32_t count,
+                                        std::uint32_t* out) {
+  const SubtractingReducer<Rounds> reducer = make_subtracting_reducer<Rounds>(divisor);
+  if constexpr (LaneOps::kDrawsByHalves) {
+    return fill_block_by_halves(ahead, state, reducer, count, out);
+  } else {
+    return fill_block_by_multiply_add(ahead, state, reducer, count, out);
+  }
+}
+
 inline std::uint32_t fill_block(const AffineMap* ahead, std::uint64_t state, ShortDivision by,
                                 std::uint32_t divisor, std::uint32_t count, std::uint32_t* out) {
+  switch (subtraction_rounds(divisor)) {
+    case 1:
+      return fill_block_by_subtraction<1>(ahead, state, divisor, count, out);
+    case 2:
+      return fill_block_by_subtraction<2>(ahead, state, divisor, count, out);
+    case 3:
+      return fill_block_by_subtraction<3>(ahead, state, divisor, count, out);
+    default:
+      break;
+  }
   // The remainders by halves need a divisor of 2 or more.
   if (LaneOps::kDrawsByHalves && divisor >= 2) {
-    return fill_block_by_halves(ahead, state, by, divisor, count, out);
+    return fill_block_by_halves(ahead, state, make_halves_reducer(by, divisor), count, out);
   }
-  return fill_block_by_multiply_add(ahead, state, by, divisor, count, out);
+  return fill_block_by_multiply_add(ahead, state, make_reducer(by, divisor), count, out);
 }
 
 // The draw blocks' compaction (draw_blocks.h): a vector of draws at a time, those within

@@ -72,6 +72,51 @@ inline Vector remainders32_of(Vector outputs, const HalvesReducer& by) {
   return LaneOps::subtract32(outputs, LaneOps::multiply32(quotients, by.divisor));
 }
 
+// r mod N by subtraction, in 32-bit lanes, for a divisor N of at least 2^(31 - Rounds): every
+// output r is below 2^31 <= 2^Rounds N, and taking 2^j N away wherever it does not exceed r, for
+// j = Rounds-1 down to 0, leaves r mod N (after step j, r < 2^j N). One step is min(r, r - 2^j N)
+// in unsigned lanes, as r - 2^j N wraps to above r exactly when 2^j N > r: two operations a step,
+// where the short division takes five to nine. Lanes holding 0 stay 0.
+template <int Rounds>
+struct SubtractingReducer {
+  Vector multiples[Rounds];  // 2^j N in every 32-bit lane, j = Rounds-1 first
+};
+
+// The steps that reduce by N this way where they are cheaper than the short division (three at
+// most, N >= 2^28), or 0.
+constexpr int subtraction_rounds(std::uint32_t divisor) {
+  constexpr int kMostRounds = 3;
+  for (int rounds = 1; rounds <= kMostRounds; ++rounds) {
+    if (divisor >= std::uint32_t{1} << (31 - rounds)) {
+      return rounds;
+    }
+  }
+  return 0;
+}
+
+template <int Rounds>
+SubtractingReducer<Rounds> make_subtracting_reducer(std::uint32_t divisor) {
+  SubtractingReducer<Rounds> reducer;
+  for (int step = 0; step < Rounds; ++step) {
+    reducer.multiples[step] = LaneOps::broadcast32(divisor << (Rounds - 1 - step));
+  }
+  return reducer;
+}
+
+template <int Rounds>
+Vector remainders32_of(Vector outputs, const SubtractingReducer<Rounds>& by) {
+  for (const Vector multiple : by.multiples) {
+    outputs = LaneOps::min32(outputs, LaneOps::subtract32(outputs, multiple));
+  }
+  return outputs;
+}
+
+// The draws of doubled states, as for the short division; the high halves of the lanes stay 0.
+template <int Rounds>
+Vector draws_of_doubled(Vector doubled, const SubtractingReducer<Rounds>& by) {
+  return remainders32_of(LaneOps::shift_right64<33>(doubled), by);
+}
+
 // A group's start states as the draws by halves read them: each pair's high and low halves.
 template <int StateVectors>
 struct StartHalves {

@@ -22,7 +22,9 @@ TEST(DrawBlocks, WriteTheDrawsOfOneStepAtATimeAndTheStateAfterThem) {
   };
   // Counts on and off the multiples of the 4 chains, the 32 lanes and a target's vector of 4 or
   // 8 values; N at the edges of the double-precision remainder and of the short division (1,
-  // 2, 2^16, 2^31 - 1, and 2^31 as N = -2^31).
+  // 2, 2^16, 2^31 - 1, and 2^31 as N = -2^31), and on both sides of where the remainders take
+  // one, two or three subtractions instead (2^30, 2^29, 2^28): a block of draws there gives
+  // every quotient up to 7.
   const std::vector<Case> cases = {
       {2, kDrawBlock, 1},
       {365, 0, 7},
@@ -37,6 +39,12 @@ TEST(DrawBlocks, WriteTheDrawsOfOneStepAtATimeAndTheStateAfterThem) {
       {1, 40, 3},
       {65536, 9, 5},
       {-2147483647, 17, 8},
+      {(1 << 30) - 1, kDrawBlock, 11},
+      {1 << 30, kDrawBlock, 12},
+      {(1 << 29) - 1, kDrawBlock, 13},
+      {1 << 29, kDrawBlock - 3, 14},
+      {(1 << 28) - 1, kDrawBlock, 15},
+      {-(1 << 28), kDrawBlock - 1, 16},
   };
   for (const auto& [name, stepping] : draw_steppings_here()) {
     for (const Case& c : cases) {
