@@ -50,18 +50,30 @@ class PairBucketsTally {
   // True when value was already drawn in this trial, or when the table is full (see full()).
   bool add(std::uint32_t value) { return add_all(&value, 1); }
 
-  // The same for values[0 .. count-1] in order, true at the first repeat.
+  // The same for values[0 .. count-1] in order, true at the first repeat. The count of values
+  // and the list's length live in locals meanwhile: the list's entries are words of their type,
+  // so the compiler would otherwise keep both in memory, and each insert would wait on the last
+  // one's increments through it (a third of the time of a trial of 8,000 draws here).
   bool add_all(const std::uint32_t* values, std::uint32_t count) {
-    for (std::uint32_t index = 0; index < count; ++index) {
-      if (held_ == slots_.size() / 2 && !grow()) {
-        full_ = true;
-        return true;
+    std::size_t held = held_;
+    TouchedList list = list_;
+    bool stop = false;
+    for (std::uint32_t index = 0; index < count && !stop; ++index) {
+      if (held == slots_.size() / 2) {
+        held_ = held;
+        list_ = list;
+        if (!grow()) {
+          full_ = true;
+          return true;
+        }
+        held = held_;
+        list = list_;
       }
-      if (!insert(values[index])) {
-        return true;
-      }
+      stop = !insert(values[index], held, list);
     }
-    return false;
+    held_ = held;
+    list_ = list;
+    return stop;
   }
 
   void next_trial() {
@@ -96,8 +108,9 @@ class PairBucketsTally {
     shift_ = 64 - std::countr_zero(buckets);
   }
 
-  // Puts the value in the table; false when it was there already.
-  bool insert(std::uint32_t value) {
+  // Puts the value in the table, counting it in `held` and listing its bucket in `list`; false
+  // when it was there already.
+  bool insert(std::uint32_t value, std::size_t& held, TouchedList& list) {
     const std::uint32_t key = value + 1;
     const std::size_t last_bucket = slots_.size() / kBucketSlots - 1;
     // Fibonacci hashing: the top bits of value * 2^64 / golden ratio.
@@ -116,8 +129,8 @@ class PairBucketsTally {
       if (filled < kFillWord) {
         slots[filled] = key;
         slots[kFillWord] = kFillMark | (filled + 1);
-        ++held_;
-        list_.note(filled_.data(), bucket);
+        ++held;
+        list.note(filled_.data(), bucket);
         return true;
       }
       bucket = bucket == last_bucket ? 0 : bucket + 1;
@@ -138,7 +151,7 @@ class PairBucketsTally {
     held_ = 0;
     for (std::size_t slot = 0; slot < old.size(); ++slot) {
       if (slot % kBucketSlots != kFillWord && old[slot] != 0) {
-        insert(old[slot] - 1);
+        insert(old[slot] - 1, held_, list_);
       }
     }
     list_.overflow();  // the list names buckets of the old table
