@@ -53,7 +53,7 @@ class PairBucketsTally {
   // The same for values[0 .. count-1] in order, true at the first repeat. The count of values
   // and the list's length live in locals meanwhile: the list's entries are words of their type,
   // so the compiler would otherwise keep both in memory, and each insert would wait on the last
-  // one's increments through it (a third of the time of a trial of 8,000 draws here).
+  // one's increments through it (about 5% of the time of trials of 8,000 draws here).
   bool add_all(const std::uint32_t* values, std::uint32_t count) {
     std::size_t held = held_;
     TouchedList list = list_;

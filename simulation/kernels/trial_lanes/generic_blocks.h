@@ -6,10 +6,10 @@
 
 // The draw blocks' remainders by subtraction, for a divisor of 2^28 or more, on every target.
 template <int Rounds>
-void block_remainders_by_subtraction(std::uint32_t divisor, std::uint32_t* values,
+void block_remainders_by_subtraction(const SubtractingReducer<Rounds>& reducer,
+                                     std::uint32_t divisor, std::uint32_t* values,
                                      std::size_t count) {
   constexpr std::size_t kPerVector = 2 * LaneOps::kLanes64;
-  const SubtractingReducer<Rounds> reducer = make_subtracting_reducer<Rounds>(divisor);
   std::size_t index = 0;
   for (; index + kPerVector <= count; index += kPerVector) {
     LaneOps::store(values + index, remainders32_of(LaneOps::load(values + index), reducer));
@@ -26,15 +26,10 @@ void block_remainders_by_subtraction(std::uint32_t divisor, std::uint32_t* value
 inline void block_remainders(ShortDivision by, std::uint32_t divisor, std::uint32_t* values,
                              std::size_t count) {
   constexpr std::size_t kPerVector = 2 * LaneOps::kLanes64;
-  switch (subtraction_rounds(divisor)) {
-    case 1:
-      return block_remainders_by_subtraction<1>(divisor, values, count);
-    case 2:
-      return block_remainders_by_subtraction<2>(divisor, values, count);
-    case 3:
-      return block_remainders_by_subtraction<3>(divisor, values, count);
-    default:
-      break;
+  if (with_subtracting_reducer(divisor, [&](const auto& reducer) {
+        block_remainders_by_subtraction(reducer, divisor, values, count);
+      })) {
+    return;
   }
   std::size_t index = 0;
   if (LaneOps::kDrawsByHalves && divisor >= 2) {
@@ -158,30 +153,18 @@ std::uint32_t fill_block_by_halves(const AffineMap* ahead, std::uint64_t state,
   return index;
 }
 
-// The fill by the target's way of stepping, with the remainders by subtraction.
-template <int Rounds>
-std::uint32_t fill_block_by_subtraction(const AffineMap* ahead, std::uint64_t state,
-                                        std::uint32_t divisor, std::uint32_t count,
-                                        std::uint32_t* out) {
-  const SubtractingReducer<Rounds> reducer = make_subtracting_reducer<Rounds>(divisor);
-  if constexpr (LaneOps::kDrawsByHalves) {
-    return fill_block_by_halves(ahead, state, reducer, count, out);
-  } else {
-    return fill_block_by_multiply_add(ahead, state, reducer, count, out);
-  }
-}
-
 inline std::uint32_t fill_block(const AffineMap* ahead, std::uint64_t state, ShortDivision by,
                                 std::uint32_t divisor, std::uint32_t count, std::uint32_t* out) {
-  switch (subtraction_rounds(divisor)) {
-    case 1:
-      return fill_block_by_subtraction<1>(ahead, state, divisor, count, out);
-    case 2:
-      return fill_block_by_subtraction<2>(ahead, state, divisor, count, out);
-    case 3:
-      return fill_block_by_subtraction<3>(ahead, state, divisor, count, out);
-    default:
-      break;
+  std::uint32_t filled = 0;
+  // The target's way of stepping, with the remainders by subtraction.
+  if (with_subtracting_reducer(divisor, [&](const auto& reducer) {
+        if constexpr (LaneOps::kDrawsByHalves) {
+          filled = fill_block_by_halves(ahead, state, reducer, count, out);
+        } else {
+          filled = fill_block_by_multiply_add(ahead, state, reducer, count, out);
+        }
+      })) {
+    return filled;
   }
   // The remainders by halves need a divisor of 2 or more.
   if (LaneOps::kDrawsByHalves && divisor >= 2) {

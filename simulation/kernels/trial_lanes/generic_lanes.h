@@ -111,6 +111,25 @@ Vector remainders32_of(Vector outputs, const SubtractingReducer<Rounds>& by) {
   return outputs;
 }
 
+// Calls use(reducer) with the subtracting reducer for `divisor` and returns true, or returns false
+// where the short division is as cheap.
+template <typename Use>
+bool with_subtracting_reducer(std::uint32_t divisor, Use use) {
+  switch (subtraction_rounds(divisor)) {
+    case 1:
+      use(make_subtracting_reducer<1>(divisor));
+      return true;
+    case 2:
+      use(make_subtracting_reducer<2>(divisor));
+      return true;
+    case 3:
+      use(make_subtracting_reducer<3>(divisor));
+      return true;
+    default:
+      return false;
+  }
+}
+
 // The draws of doubled states, as for the short division; the high halves of the lanes stay 0.
 template <int Rounds>
 Vector draws_of_doubled(Vector doubled, const SubtractingReducer<Rounds>& by) {
