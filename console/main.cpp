@@ -23,7 +23,8 @@ int main() {
       .output = {.sink = text_sink(write_output_bytes, kTextLinesEndWithCrLf),
                  .immediate = output_is_terminal()},
   };
-  const RunEnd end = run_dialogue(console, calendar_seconds, {.threads = usable_processors()});
+  const RunEnd end = run_dialogue(console, calendar_seconds,
+                                  {.threads = usable_processors(), .progress = run_progress()});
   flush_output(console.output);
   if (end == RunEnd::out_of_memory) {
     write_error_bytes(kAbnormalTermination);

@@ -12,6 +12,8 @@
 
 namespace coincidenze {
 
+struct RunProgress;
+
 // Whether the platform's text streams end lines with carriage return and line feed: every line
 // feed written then goes out as CR LF, carriage returns are dropped from the input, and a byte
 // 0x1A ends it.
@@ -39,5 +41,10 @@ unsigned usable_processors();
 
 // The calendar clock: whole seconds since 1970-01-01 00:00:00 UTC.
 std::int64_t calendar_seconds();
+
+// Where the engine reports how many trials it has counted, on a platform that shows it beside
+// the program's own output (the page's progress bar); null where nobody follows the count, and
+// the engine then skips the reports.
+RunProgress* run_progress();
 
 }  // namespace coincidenze

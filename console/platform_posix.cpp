@@ -59,4 +59,7 @@ unsigned usable_processors() {
 
 std::int64_t calendar_seconds() { return static_cast<std::int64_t>(std::time(nullptr)); }
 
+// A terminal shows nothing but the program's output.
+RunProgress* run_progress() { return nullptr; }
+
 }  // namespace coincidenze

@@ -65,4 +65,7 @@ std::int64_t calendar_seconds() {
   return ticks / kTicksPerSecond - kSeconds1601To1970;
 }
 
+// A terminal shows nothing but the program's output.
+RunProgress* run_progress() { return nullptr; }
+
 }  // namespace coincidenze

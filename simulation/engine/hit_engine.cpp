@@ -19,6 +19,18 @@ namespace {
 // others waiting at the end.
 constexpr std::uint64_t kChunksPerThread = 64;
 
+// Adds `counted` trials to the run's progress, for whoever follows it.
+void note_progress(RunProgress* progress, std::uint64_t counted, std::uint64_t trials) {
+  if (progress == nullptr) {
+    return;
+  }
+  const std::uint64_t done =
+      progress->trials_done.fetch_add(counted, std::memory_order_relaxed) + counted;
+  if (progress->reached != nullptr) {
+    progress->reached(done, trials);
+  }
+}
+
 // Runs the worker's first chunk, then chunks from the queue until none is left; their hits.
 template <typename Worker>
 std::int32_t run_chunks(Worker& worker, RunContext& run, std::uint64_t first_chunk) {
@@ -28,6 +40,7 @@ std::int32_t run_chunks(Worker& worker, RunContext& run, std::uint64_t first_chu
     const std::uint64_t first = queue.first + queue.trials * chunk / queue.chunks;
     const std::uint64_t end = queue.first + queue.trials * (chunk + 1) / queue.chunks;
     hits += worker.count_trials(trial_start(run, first), end - first, run);
+    note_progress(run.progress, end - first, queue.first + queue.trials);
   }
   return hits;
 }
@@ -179,6 +192,10 @@ HitCount count_hits(std::uint32_t seed, const RunShape& shape, std::int32_t* sam
   run.queue.first = raced;
   run.queue.trials = left;
   run.queue.chunks = std::min(left, wanted * kChunksPerThread);
+  run.progress = options.progress;
+  if (raced > 0) {
+    note_progress(run.progress, raced, trials);
+  }
   for (std::size_t index = 0; index < order.count; ++index) {
     // Trials replayed one at a time take one seat: it alone may use the sample buffer.
     const EnginePath path = order.paths[index];

@@ -9,6 +9,7 @@
 // never different.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -29,6 +30,16 @@ inline constexpr std::size_t kEngineMemoryBudget = std::size_t{64} << 20;
 // Below this many draws per thread, a thread costs more than it saves.
 inline constexpr std::uint64_t kDrawsPerThread = std::uint64_t{1} << 18;
 
+// How far a run has got, for a caller that shows it: the trials counted so far, which grows at
+// the end of every chunk of trials (and after the race on the first trials) and ends at the run's
+// trials when the count has not settled at once. `reached`, when set, is called each time with the
+// new total and the run's trials, on the thread that counted the chunk; with several threads
+// those calls may come in another order than their totals.
+struct RunProgress {
+  std::atomic<std::uint64_t> trials_done{0};
+  void (*reached)(std::uint64_t trials_done, std::uint64_t trials) = nullptr;
+};
+
 struct EngineOptions {
   unsigned threads = 1;                              // at most this many; 0 counts as 1
   std::uint64_t draws_per_thread = kDrawsPerThread;  // tests lower it to run tiny shapes on many
@@ -38,6 +49,7 @@ struct EngineOptions {
   ResourceGate* gate = nullptr;                        // null grants every request
   std::uint64_t race_from_draws = kRaceFromDraws;      // tests lower it
   CostMeter* meter = nullptr;                          // null reads the steady clock
+  RunProgress* progress = nullptr;                     // null when nobody follows the run
 };
 
 struct HitCount {

@@ -16,6 +16,8 @@
 
 namespace coincidenze {
 
+struct RunProgress;
+
 // Trials first .. first+trials-1 cut into chunks that the threads take in turn, so a slower core
 // takes fewer. Chunk i < (threads that started) is the first of thread i, so each of them counts
 // some trials.
@@ -77,6 +79,7 @@ struct RunContext {
   // The target the trial lanes count with, chosen before any worker is made (target_race.h);
   // null when the processor runs none.
   const LanesTarget* lanes_target = nullptr;
+  RunProgress* progress = nullptr;  // told of every chunk counted; null when nobody follows
 };
 
 // The start state of trial t: t*K steps after the seed.

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <mutex>
 #include <random>
 #include <vector>
 
@@ -517,6 +519,60 @@ TEST(CountHits, RacesTheCandidatesAndKeepsTheCheapestWithTheExactCount) {
       0U);
   EXPECT_EQ(engine_count(31, {1000, 6, 6, 3}, {.race_from_draws = 1, .meter = &meter}).raced, 0U);
   EXPECT_EQ(meter.slices(), 0);
+}
+
+// What the progress hook was told, in the order of the calls.
+struct ProgressCalls {
+  std::mutex mutex;
+  std::vector<std::uint64_t> done;
+  std::vector<std::uint64_t> trials;
+};
+ProgressCalls progress_calls;
+
+void record_progress(std::uint64_t done, std::uint64_t trials) {
+  const std::lock_guard lock(progress_calls.mutex);
+  progress_calls.done.push_back(done);
+  progress_calls.trials.push_back(trials);
+}
+
+TEST(CountHits, ReportsTrialsDoneAtChunkEndsUpToTheRunsTrials) {
+  // Short trials raced and in many chunks, long ones replayed, one trial alone, and the sorting
+  // loop; on one thread the calls come in order, on three only the totals do.
+  const std::vector<RunShape> shapes = {
+      {200'000, 365, 23, 2}, {5, 1 << 30, 300'000, 2}, {1, 1 << 30, 300'000, 3}, {700, 6, 6, 3}};
+  for (const RunShape& shape : shapes) {
+    const std::int32_t expected = engine_count(17, shape, {.threads = 1}).hits;
+    for (const unsigned threads : {1U, 3U}) {
+      for (const EnginePath path : {EnginePath::automatic, EnginePath::sorting_loop}) {
+        progress_calls.done.clear();
+        progress_calls.trials.clear();
+        RunProgress progress;
+        progress.reached = record_progress;
+        const HitCount count = engine_count(17, shape,
+                                            {.threads = threads,
+                                             .draws_per_thread = 1000,
+                                             .path = path,
+                                             .race_from_draws = 1000,
+                                             .progress = &progress});
+        const std::string at = where(17, shape, path, threads);
+        const auto trials = static_cast<std::uint64_t>(shape.trials);
+        EXPECT_EQ(count.hits, expected) << at;
+        EXPECT_EQ(progress.trials_done.load(), trials) << at;
+        ASSERT_FALSE(progress_calls.done.empty()) << at;
+        EXPECT_EQ(*std::max_element(progress_calls.done.begin(), progress_calls.done.end()), trials)
+            << at;
+        for (std::size_t call = 0; call < progress_calls.done.size(); ++call) {
+          EXPECT_EQ(progress_calls.trials[call], trials) << at;
+          if (threads == 1 && call > 0) {
+            EXPECT_GT(progress_calls.done[call], progress_calls.done[call - 1]) << at;
+          }
+        }
+        if (threads == 1 && shape.trials > 1000) {  // a long run is told of many chunks
+          EXPECT_GE(progress_calls.done.size(), 32U) << at;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
