@@ -3,7 +3,8 @@
 # /usr/share/doc/coincidenze. In a Windows build (the `windows` preset), an archive
 # coincidenze-VERSION-win64.zip holding coincidenze.exe, the guide and the licence as Windows
 # text. In a build for WebAssembly (the `web` preset), an archive coincidenze-web-VERSION.zip
-# holding the page. Included last, after the program's own install rule.
+# holding the page, the guide as a web page and the licence. Included last, after the program's
+# own install rule.
 include(GNUInstallDirs)
 
 set(CPACK_PACKAGE_NAME coincidenze)
@@ -36,7 +37,8 @@ if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME coincidenze-${PROJECT_VERSION}-win64)
 elseif(EMSCRIPTEN)
-  # The page's own component (web/CMakeLists.txt): its four files at the top of the folder.
+  # The page's own component (web/CMakeLists.txt): its four files, guida.html and LICENSE at the
+  # top of the folder.
   set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};coincidenze;web_page;/")
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME coincidenze-web-${PROJECT_VERSION})

@@ -225,6 +225,7 @@
     document.getElementById('copy-result').hidden = finished.result === null;
     copied.textContent = '';
     share.hidden = false;
+    share.scrollIntoView({block: 'nearest'});
   }
 
   function finish(text, status) {

@@ -1,7 +1,8 @@
 // Measures the page in Debian's Chromium, headless, for docs/web.md: its load from a file
 // (navigation to the first prompt on the screen, and to the load event), the default run
 // (10000000 365 23 2) from the Enter after the fourth number to the result line on the screen, and
-// the size of its files; and, for comparison, the Linux engine on one thread with 128-bit vectors
+// the size of the files a browser loads for it (the files it asked for, as they are and
+// gzipped; the guide and the licence beside them are loaded only when followed); and, for comparison, the Linux engine on one thread with 128-bit vectors
 // (simulation_bench's BM_EngineOn/SSE4 on the row 1500000 365 23 2, scaled to 10,000,000
 // trials): the code the page runs, its SIMD128 lanes among it, compiled for the processor.
 // Usage: NODE_PATH=build/page-tests/node_modules node bench/web/measure_page.js \
@@ -11,9 +12,10 @@
 
 const childProcess = require('node:child_process');
 const fs = require('node:fs');
+const zlib = require('node:zlib');
 const os = require('node:os');
 const path = require('node:path');
-const {pathToFileURL} = require('node:url');
+const {fileURLToPath, pathToFileURL} = require('node:url');
 const {chromium} = require('playwright-core');
 
 const kPageDir = process.argv[2];
@@ -28,14 +30,28 @@ function median(values) {
   return sorted[Math.floor(sorted.length / 2)];
 }
 
+// The files the page asked for while it loaded, each once.
+const loadedFiles = new Set();
+
 function pageBytes() {
-  return fs.readdirSync(kPageDir).reduce(
-      (sum, name) => sum + fs.statSync(path.join(kPageDir, name)).size, 0);
+  let bytes = 0;
+  let gzipped = 0;
+  for (const file of loadedFiles) {
+    const content = fs.readFileSync(file);
+    bytes += content.length;
+    gzipped += zlib.gzipSync(content, {level: 9}).length;
+  }
+  return {files: [...loadedFiles].map((file) => path.basename(file)), bytes, gzipped};
 }
 
 // Milliseconds from navigation to the first prompt and to the load event.
 async function measureLoad(context) {
   const page = await context.newPage();
+  page.on('request', (request) => {
+    if (request.url().startsWith('file:')) {
+      loadedFiles.add(fileURLToPath(request.url()));
+    }
+  });
   await page.goto(pathToFileURL(path.join(kPageDir, 'index.html')).href);
   await page.waitForSelector('#console.reading');
   const times = await page.evaluate(() => ({
@@ -104,7 +120,9 @@ function measureNative() {
   await context.close();
   fs.rmSync(profile, {recursive: true, force: true});
   const pageMs = median(runs);
-  console.log(`page files: ${pageBytes()} bytes`);
+  const size = pageBytes();
+  console.log(`files loaded (${size.files.join(', ')}): ${size.bytes} bytes, ${
+      size.gzipped} gzipped`);
   console.log(`load from file://, median of ${kRuns}: first prompt ${
       median(loads.map((load) => load.prompt)).toFixed(0)} ms, load event ${
       median(loads.map((load) => load.load)).toFixed(0)} ms`);

@@ -576,6 +576,19 @@ describe('the page itself', () => {
     await page.close();
   });
 
+  it('links to the guide, converted to a page in Italian, and to the licence', async () => {
+    const page = await openPage();
+    await waitUntilReading(page);
+    await page.click('a[href="guida.html"]');
+    assert.equal(await page.textContent('h1'), "coincidenze: guida all'uso");
+    assert.equal(await page.getAttribute('html', 'lang'), 'it');
+    assert.ok(await page.locator('table').count() > 0, 'the tables of the guide');
+    await page.goBack();
+    await page.click('a[href="LICENSE"]');
+    assert.match(await page.textContent('body'), /MIT License|Permission is hereby granted/);
+    await page.close();
+  });
+
   it('asks for nothing over the network and sets no cookie', async () => {
     assert.ok(requests.length > 0);
     const elsewhere = requests.filter((url) => !/^(file|blob|data):/.test(url));
