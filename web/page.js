@@ -248,11 +248,41 @@
     offerRun(ended);
   }
 
-  function ended(status) {
+  // Where the program's reading of the four numbers stopped at text that is not a number, in
+  // the words of the guide's "Le risposte" (a number: spaces first, a sign, then digits, after 0x
+  // hexadecimal ones, after a leading 0 octal ones; it ends at the first character that is not
+  // its digit); null when it read all four. Only the page's note: the program's words stand.
+  function unreadAnswers(text) {
+    const number = /^[+-]?(0[xX][0-9a-fA-F]+|0[0-7]*|[1-9][0-9]*)/;
+    let rest = text;
+    for (let answer = 0; answer < kNumberNames.length; ++answer) {
+      rest = rest.replace(/^\s+/, '');
+      const read = /^[+-]?0[xX](?![0-9a-fA-F])/.test(rest) ? null : number.exec(rest);
+      if (rest === '') {
+        return null;  // the input ended; the page never ends it
+      }
+      if (read === null) {
+        return {answer, found: /^\S+/.exec(rest)[0]};
+      }
+      rest = rest.slice(read[0].length);
+    }
+    return null;
+  }
+
+  function ended(status, readBeforeClock) {
     if (status === kOutOfMemoryStatus) {
       return 'Programma terminato. Il browser non ha potuto dargli la memoria per le K ' +
              'estrazioni di una prova (una pagina ne ha al più 4 GiB): le parole inglesi qui ' +
              'sopra lo dicono a modo loro.';
+    }
+    const unread = unreadAnswers(readBeforeClock);
+    if (unread !== null) {
+      const names = ['le prove', 'N', 'K', 'Z'].slice(unread.answer);
+      const listed = names.length === 1 ? names[0] :
+                                          `${names.slice(0, -1).join(', ')} e ${names.at(-1)}`;
+      return `Programma terminato. «${unread.found}» non è un numero: da lì il programma non ha ` +
+             `letto altro, e ${listed} ${names.length === 1 ? 'vale' : 'valgono'} 0 (la guida ` +
+             'lo spiega in «Le risposte»).';
     }
     return 'Programma terminato.';
   }
@@ -279,7 +309,7 @@
     } else if ('progress' in message) {
       showProgress(message.progress, message.trials);
     } else if ('exit' in message) {
-      finish(ended(message.exit), message.exit);
+      finish(ended(message.exit, run.readBeforeClock), message.exit);
     } else if ('abort' in message) {
       finish(`Programma interrotto: ${message.abort}`);
     }

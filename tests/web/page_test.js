@@ -316,7 +316,12 @@ describe('an address with the numbers and the second repeats the Linux program a
      fields: {prove: '0x3E8', N: '-0555', K: '0X17', Z: '02'}, second: 1767225600},
     {name: 'three fields: 09 leaves its 9 for K', fields: {prove: '500', N: '09', K: '3'},
      second: 1},
-    {name: 'text after a number', fields: {prove: '12abc'}, second: 1772366400},
+    {name: 'text after a number: the page says what was not read', fields: {prove: '12abc'},
+     second: 1772366400, note: /«abc» non è un numero: .* N, K e Z valgono 0/},
+    {name: 'no number at all', fields: {prove: 'abc'}, second: 3,
+     note: /«abc» non è un numero: .* le prove, N, K e Z valgono 0/},
+    {name: '0x without digits is not a number', fields: {prove: '10', N: '0x'}, second: 3,
+     note: /«0x» non è un numero: .* N, K e Z valgono 0/},
     {name: 'Z greater than K', fields: {prove: '1000', N: '365', K: '23', Z: '24'}, second: 7},
     {name: 'a refused sample buffer: status 3',
      fields: {prove: '10', N: '365', K: '1073741000', Z: '2'}, second: 1772366400, refused: true},
@@ -333,6 +338,12 @@ describe('an address with the numbers and the second repeats the Linux program a
       assert.equal(pageRun.stdout, linux.stdout, 'standard output');
       assert.equal(pageRun.stderr, linux.stderr, 'standard error');
       assert.equal(pageRun.status, linux.status, 'exit status');
+      const state = await page.textContent('#state');
+      if (row.note) {
+        assert.match(state, row.note);
+      } else if (!row.refused) {
+        assert.equal(state, 'Programma terminato.');
+      }
       // The numbers show as typed, each after its prompt.
       for (const value of Object.values(row.fields)) {
         assert.ok(pageRun.shown.includes(value + '\n'), value);
