@@ -62,8 +62,14 @@
     state.classList.toggle('busy', busy);
   }
 
+  // The console's last line in view, above the controls held at the window's foot: the field,
+  // or while it is hidden the console's end.
   function scrollToEnd() {
-    (line.hidden ? transcript : line).scrollIntoView({block: 'nearest'});
+    if (line.hidden) {
+      consoleBox.scrollIntoView({block: 'end'});
+    } else {
+      line.scrollIntoView({block: 'nearest'});
+    }
   }
 
   function append(text, element) {
