@@ -1,9 +1,10 @@
 # Packages made by CPack. On Linux, a Debian package coincidenze_VERSION_ARCH.deb (amd64, or
 # arm64 from the `aarch64` preset's cross build): the program in /usr/bin, its manual page, and
-# the guide, copyright file and changelog in /usr/share/doc/coincidenze. In a Windows build (the `windows` preset), an archive
-# coincidenze-VERSION-win64.zip holding coincidenze.exe, the guide and the licence as Windows
-# text. In a build for WebAssembly (the `web` preset), an archive coincidenze-web-VERSION.zip
-# holding the page. Included last, after the program's own install rule.
+# the guide, copyright file and changelog in /usr/share/doc/coincidenze. In a Windows build (the
+# `windows` preset), an archive coincidenze-VERSION-win64.zip holding coincidenze.exe, the guide
+# and the licence as Windows text. In a build for WebAssembly (the `web` preset), an archive
+# coincidenze-web-VERSION.zip holding the page. Included last, after the program's own install
+# rule.
 include(GNUInstallDirs)
 
 set(CPACK_PACKAGE_NAME coincidenze)
@@ -94,9 +95,11 @@ else()
   set(CPACK_DEBIAN_PACKAGE_SECTION math)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   # Depends is worked out by dpkg-shlibdeps (package dpkg-dev) from the libraries the program
-  # links, with `file` telling it which files are programs. It looks the C library up among the
-  # installed packages' files, so an arm64 program needs Debian's libc6:arm64 installed (dpkg
-  # --add-architecture arm64); the cross compiler's copy in /usr/aarch64-linux-gnu is not one.
+  # links, with `file` telling it which files are programs. It finds the C library in the
+  # system's library directories and takes the dependency from the package that put it there, so
+  # an arm64 program needs Debian's libc6:arm64 (after dpkg --add-architecture arm64), which puts
+  # it in /lib/aarch64-linux-gnu; the cross compiler's copy in /usr/aarch64-linux-gnu lies outside
+  # those directories.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   # The extended description, below the summary line.
   set(CPACK_PACKAGE_DESCRIPTION
