@@ -1,10 +1,10 @@
-# Packages made by CPack. On Linux, a Debian package coincidenze_VERSION_amd64.deb: the program
-# in /usr/bin, its manual page, and the guide, copyright file and changelog in
-# /usr/share/doc/coincidenze. In a Windows build (the `windows` preset), an archive
-# coincidenze-VERSION-win64.zip holding coincidenze.exe, the guide and the licence as Windows
-# text. In a build for WebAssembly (the `web` preset), an archive coincidenze-web-VERSION.zip
-# holding the page, the guide as a web page and the licence. Included last, after the program's
-# own install rule.
+# Packages made by CPack. On Linux, a Debian package coincidenze_VERSION_ARCH.deb (amd64, or
+# arm64 from the `aarch64` preset's cross build): the program in /usr/bin, its manual page, and
+# the guide, copyright file and changelog in /usr/share/doc/coincidenze. In a Windows build (the
+# `windows` preset), an archive coincidenze-VERSION-win64.zip holding coincidenze.exe, the guide
+# and the licence as Windows text. In a build for WebAssembly (the `web` preset), an archive
+# coincidenze-web-VERSION.zip holding the page, the guide as a web page and the licence.
+# Included last, after the program's own install rule.
 include(GNUInstallDirs)
 
 set(CPACK_PACKAGE_NAME coincidenze)
@@ -80,10 +80,27 @@ else()
   set(COINCIDENZE_MAINTAINER "coincidenze developers <coincidenze@example.org>"
       CACHE STRING "The Debian package's Maintainer field: a name and an e-mail address")
   set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${COINCIDENZE_MAINTAINER}")
+  # CPack names the build machine's architecture (dpkg --print-architecture) unless told; a cross
+  # build names the processor it builds for, in Debian's words.
+  if(CMAKE_CROSSCOMPILING)
+    if(CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
+      set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
+    else()
+      message(FATAL_ERROR "no Debian architecture is known for a cross build to "
+                          "${CMAKE_SYSTEM_PROCESSOR}")
+    endif()
+    # CPack would build everything before packing, the cross build's tests too; the package
+    # workflow's build step (the `package-aarch64` build preset) builds what the package holds.
+    set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+  endif()
   set(CPACK_DEBIAN_PACKAGE_SECTION math)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   # Depends is worked out by dpkg-shlibdeps (package dpkg-dev) from the libraries the program
-  # links, with `file` telling it which files are programs.
+  # links, with `file` telling it which files are programs. It finds the C library in the
+  # system's library directories and takes the dependency from the package that put it there, so
+  # an arm64 program needs Debian's libc6:arm64 (after dpkg --add-architecture arm64), which puts
+  # it in /lib/aarch64-linux-gnu; the cross compiler's copy in /usr/aarch64-linux-gnu lies outside
+  # those directories.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   # The extended description, below the summary line.
   set(CPACK_PACKAGE_DESCRIPTION
