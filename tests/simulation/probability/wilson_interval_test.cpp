@@ -26,6 +26,11 @@ TEST(WilsonInterval, MatchesWorkedValues) {
     EXPECT_NEAR(interval.low, row.low, 1e-7) << row.hits << " / " << row.trials;
     EXPECT_NEAR(interval.high, row.high, 1e-7) << row.hits << " / " << row.trials;
   }
+  // A probability of 0 or 1 lies in the interval of a run that found none or only hits.
+  for (const std::int64_t trials : {1, 1000, 10000000, 2147483647}) {
+    EXPECT_EQ(wilson_interval(0, trials).low, 0.0) << trials;
+    EXPECT_EQ(wilson_interval(trials, trials).high, 1.0) << trials;
+  }
 }
 
 }  // namespace
