@@ -9,7 +9,7 @@
 
 namespace coincidenze {
 
-using Count = unsigned __int128;
+__extension__ using Count = unsigned __int128;
 
 class SequenceCounter {
  public:

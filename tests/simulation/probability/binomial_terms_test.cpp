@@ -8,7 +8,7 @@
 namespace coincidenze {
 namespace {
 
-using Count = unsigned __int128;
+__extension__ using Count = unsigned __int128;
 
 TEST(BinomialTerm, IsTheExactFraction) {
   // C(d, j) (m - 1)^(d - j) / m^d, with m^d < 2^127: both the Stirling series (d > 15) and the
