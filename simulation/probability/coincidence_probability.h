@@ -25,8 +25,9 @@ inline constexpr double kExactBudget = 3e7;
 inline constexpr std::int64_t kMostExactDraws = std::int64_t{1} << 20;
 // An approximation whose error may be larger than this is not given.
 inline constexpr double kMostErrorBound = 0.01;
-// The approximation's bound sums Z terms: beyond this Z there is none.
-inline constexpr std::int64_t kMostPoissonEqual = 100000;
+// The approximation's bound sums Z terms, and a curve asks for hundreds of them: beyond this Z
+// there is none (where K < N its lambda is then below (K / N)^Z N / Z!, and P about 0).
+inline constexpr std::int64_t kMostPoissonEqual = 10000;
 
 enum class ProbabilityMethod {
   pigeonhole,        // Z > K or K > N (Z - 1): 0 or 1 at once

@@ -66,11 +66,23 @@ PoissonApproximation poisson_approximation(std::int64_t n, std::int64_t k, std::
   const double meeting_share = -std::expm1(log_disjoint_share);
   const double log_b1 = 2 * log_lambda + std::log(meeting_share);
 
+  // The terms of b2 for i shared draws, from the first with C(K - Z, Z - i) > 0, each from the
+  // one before by the ratios of its factors: (Z - i) / (i + 1), (Z - i) / (K - 2Z + i + 1), N.
   double log_b2 = kMinusInfinity;
-  for (std::int64_t shared = 1; shared < z; ++shared) {
-    const double i = static_cast<double>(shared);
-    log_b2 = log_add(log_b2, log_binomial(equal, i) + log_binomial(draws - equal, equal - i) +
-                                 (1 - 2 * equal + i) * log_values);
+  const std::int64_t first_shared = std::max<std::int64_t>(1, 2 * z - k);
+  if (first_shared < z) {
+    const double first = static_cast<double>(first_shared);
+    double log_term = log_binomial(equal, first) + log_binomial(draws - equal, equal - first) +
+                      (1 - 2 * equal + first) * log_values;
+    for (std::int64_t shared = first_shared;; ++shared) {
+      log_b2 = log_add(log_b2, log_term);
+      if (shared + 1 >= z) {
+        break;
+      }
+      const double i = static_cast<double>(shared);
+      log_term +=
+          std::log((equal - i) / (i + 1) * (equal - i) / (draws - 2 * equal + i + 1)) + log_values;
+    }
   }
   log_b2 += log_sets;
 

@@ -21,7 +21,7 @@ struct PoissonApproximation {
   double error_bound;  // the Chen-Stein bound on |probability - the exact value|
 };
 
-// For n >= 2, 2 <= z <= k; costs z steps.
+// For n >= 2, 2 <= z <= k; costs z steps (and up to 1000 more for each binomial coefficient).
 PoissonApproximation poisson_approximation(std::int64_t n, std::int64_t k, std::int64_t z);
 
 }  // namespace coincidenze
