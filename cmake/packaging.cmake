@@ -36,7 +36,7 @@ if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME coincidenze-${PROJECT_VERSION}-win64)
 elseif(EMSCRIPTEN)
-  # The page's own component (web/CMakeLists.txt): its four files at the top of the folder.
+  # The page's own component (web/CMakeLists.txt): its seven files at the top of the folder.
   set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};coincidenze;web_page;/")
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME coincidenze-web-${PROJECT_VERSION})
