@@ -38,6 +38,8 @@ const char* method_name(ProbabilityMethod method) {
       return "negligible_miss";
     case ProbabilityMethod::recurrence:
       return "recurrence";
+    case ProbabilityMethod::levin:
+      return "levin";
     case ProbabilityMethod::poisson:
       return "poisson";
     case ProbabilityMethod::none:

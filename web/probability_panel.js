@@ -58,6 +58,7 @@
     birthday_product: 'con il prodotto del problema del compleanno',
     negligible_miss: '1 meno una quantità sotto 2^-60, che in doppia precisione non conta',
     recurrence: 'con una ricorrenza esatta sui conteggi dei valori',
+    levin: 'con il metodo di Levin, che conta i valori come variabili di Poisson',
   };
 
   // The sentence on the exact value, or on why there is none.

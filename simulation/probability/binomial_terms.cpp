@@ -69,4 +69,19 @@ double binomial_term(std::int64_t draws, std::int64_t count, std::int64_t values
   return std::exp(log_core - log_width / 2);
 }
 
+double poisson_term(std::int64_t count, double mean) {
+  if (count == 0) {
+    return std::exp(-mean);
+  }
+  const double x = static_cast<double>(count);
+  return std::exp(-stirling_remainder(x) - deviance(x, mean) - (kLogTwoPi + std::log(x)) / 2);
+}
+
+double log_factorial_over_power(std::int64_t k) {
+  const double x = static_cast<double>(k);
+  return stirling_remainder(x) + (kLogTwoPi + std::log(x)) / 2;
+}
+
+double poisson_deviance(double x, double mean) { return x == 0 ? mean : deviance(x, mean); }
+
 }  // namespace coincidenze

@@ -1,10 +1,12 @@
 #include "simulation/probability/coincidence_probability.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 
 #include "simulation/probability/birthday_product.h"
 #include "simulation/probability/bounded_counts.h"
+#include "simulation/probability/levin_method.h"
 #include "simulation/probability/poisson_approximation.h"
 
 namespace coincidenze {
@@ -38,6 +40,12 @@ Probability probability_within(double budget, std::int64_t n, std::int64_t k, st
   }
   if (complement_is_negligible(n, k, z)) {
     return {ProbabilityMethod::negligible_miss, 1, 0};
+  }
+  if (k > n + 1) {
+    const double levin = probability_by_levin(n, k, z, budget);
+    if (!std::isnan(levin)) {
+      return {ProbabilityMethod::levin, levin, 0};
+    }
   }
   if (exact_within(budget, n, k, z)) {
     return {ProbabilityMethod::recurrence, exact_by_recurrence(n, k, z).back(), 0};

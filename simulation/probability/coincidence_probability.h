@@ -5,10 +5,12 @@
 //
 // In turn: Z > K gives 0 and K > N (Z - 1) gives 1 (the pigeonhole principle); Z = 2 takes the
 // birthday product (birthday_product.h), any N and K; Z >= 3 with 1 - P below 2^-60 for sure
-// gives 1 (bounded_counts.h); Z >= 3 whose exact recurrence takes at most kExactBudget steps
-// takes it (bounded_counts.h: every K up to N + 1 costs at most 180 K steps, so K <= 10^4 is exact
-// for every N, up to kMostExactDraws, and K beyond N + 1 is exact while N K (Z + 20) <=
-// kExactBudget); the rest takes the Poisson approximation when its Chen-Stein bound is below
+// gives 1 (bounded_counts.h); Z >= 3 with K > N + 1 takes Levin's method where it accepts the
+// shape within kExactBudget (levin_method.h: P >= 0.01, a few convolutions); Z >= 3 whose exact
+// recurrence takes at most kExactBudget steps takes it (bounded_counts.h: every K up to N + 1
+// costs at most 180 K steps, so K <= 10^4 is exact for every N, up to kMostExactDraws, and K
+// beyond N + 1 is exact while N K (Z + 20) <= kExactBudget); the rest takes the Poisson
+// approximation when its Chen-Stein bound is below
 // kMostErrorBound (poisson_approximation.h) and Z is at most kMostPoissonEqual, and has no value
 // otherwise.
 #pragma once
@@ -34,6 +36,7 @@ enum class ProbabilityMethod {
   birthday_product,  // Z = 2: exact
   negligible_miss,   // Z >= 3, 1 - P < 2^-60: 1 in double precision
   recurrence,        // Z >= 3: exact, by a recurrence of bounded_counts.h
+  levin,             // Z >= 3, K > N + 1: exact, by Levin's method (levin_method.h)
   poisson,           // approximated, within error_bound
   none,              // too costly to compute exactly, and the approximation's bound too wide
 };

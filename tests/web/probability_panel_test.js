@@ -1,7 +1,8 @@
 // The exact probability's panel in Debian's Chromium, headless, driven by playwright-core: after
 // a run's result line the panel gives the exact value (or the Poisson approximation, or why
 // neither), the Wilson interval and whether the value lies in it, and the curve, for the default
-// run, a run with Z = 3, shapes beyond the exact range and a pigeonhole shape; axe-core finds no
+// run, a run with Z = 3, one by Levin's method, shapes beyond the exact range and pigeonhole
+// shapes; axe-core finds no
 // violation; the transcript stays what the Linux program prints; the curve fits a phone and shows
 // in both themes. The time the page's module takes for two shapes is reported, not judged.
 //
@@ -40,7 +41,9 @@ const kRows = [
                                                                       '3000000', '3', '0'],
    says: ['Approssimazione di Poisson', 'Chen-Stein', '0.623102', 'al più di 0.00261504'],
    exact: false},
-  {name: 'beyond the exact range, no approximation', lines: ['10', '9000', '10000', '9', '0'],
+  {name: 'more draws than values: Levin\'s method', lines: ['10', '9000', '10000', '9', '0'],
+   says: ['è esattamente 0.023336', 'metodo di Levin'], exact: null},
+  {name: 'beyond the exact range, no approximation', lines: ['10', '5000', '10000', '12', '0'],
    says: ['nessun valore da confrontare'], exact: null},
   {name: 'a pigeonhole shape', lines: ['1000', '3', '10', '3', '0'],
    says: ['è esattamente 1 (senza calcoli: con K > N × (Z - 1) un valore esce per forza 3 volte)',

@@ -92,9 +92,11 @@ TEST(CoincidenceProbability, PicksItsMethodByTheShape) {
       {6000, 10000, 3, ProbabilityMethod::negligible_miss, 1},
       {2147483647, 10000, 3, ProbabilityMethod::recurrence, any},
       {2147483647, 1000000, 3, ProbabilityMethod::recurrence, any},
-      {100, 3000, 40, ProbabilityMethod::recurrence, any},
+      {50, 300, 25, ProbabilityMethod::recurrence, any},
       {2147483647, 3000000, 3, ProbabilityMethod::poisson, any},
-      {9000, 10000, 9, ProbabilityMethod::none, 0},
+      {9000, 10000, 9, ProbabilityMethod::levin, any},
+      {365, 1181, 10, ProbabilityMethod::levin, any},
+      {5000, 10000, 12, ProbabilityMethod::none, 0},
   };
   for (const Row& row : rows) {
     const Probability p = coincidence_probability(row.n, row.k, row.z);
