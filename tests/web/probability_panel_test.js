@@ -68,10 +68,11 @@ function runLinuxProgram(lines) {
 async function openPage(viewport = kViewport) {
   const page = await browser.newPage({viewport});
   const clocksFixed = [];
+  // A worker started just before the page closes may be gone before its clock is fixed.
   page.on('worker', (worker) => {
     clocksFixed.push(worker.evaluate((seconds) => {
       Date.now = () => seconds * 1000;
-    }, kFixedSeconds));
+    }, kFixedSeconds).catch(() => {}));
   });
   page.fixClocks = () => Promise.all(clocksFixed);
   await page.goto(kPage);
