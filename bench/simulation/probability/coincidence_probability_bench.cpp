@@ -1,5 +1,5 @@
 // The exact probability's cost on the shapes the page and the documents use: one recurrence in
-// the draws (K <= N + 1), one in the values near the budget, the birthday product at its longest.
+// the draws (K <= N + 1), Levin's method (K > N + 1), the birthday product at its longest.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -23,6 +23,7 @@ BENCHMARK(BM_CoincidenceProbability)
     ->Args({2147483647, 10000, 3})
     ->Args({10001, 10000, 5})
     ->Args({365, 1181, 10})
+    ->Args({9000, 10000, 9})
     ->Args({2147483647, 400000, 2})
     ->Unit(benchmark::kMillisecond);
 
