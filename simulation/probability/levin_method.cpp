@@ -16,6 +16,8 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kDroppedShare = 0x1p-100;
 // The most the dropped terms may change P(W = K), relative to it.
 constexpr double kMostDroppedEffect = 1e-14;
+// The cut Poisson's mean is computed at most this many times, c + 1 terms each.
+constexpr int kMostMeanSearches = 100;
 // Below this P, 1 - Q would keep fewer than about 11 digits.
 constexpr double kLeastComplement = 0.01;
 
@@ -129,13 +131,19 @@ double probability_by_levin(std::int64_t n, std::int64_t k, std::int64_t z, doub
     return kNaN;
   }
   // The cut Poisson's mean rises with lambda from 0 towards c: halve the bracket until it gives
-  // K / N. It is at least K / N, which it exceeds before the cut.
+  // K / N. It is at least K / N, which it exceeds before the cut. Any lambda gives the exact
+  // value, but the closer W's mean is to K, the fewer digits the convolutions lose (4e-12 against
+  // 3e-11 relative for N = 9000, K = 10^4, Z = 9 with lambda to a thousandth).
+  if (static_cast<double>(most + 1) * kMostMeanSearches > budget) {
+    return kNaN;
+  }
   double low = share;
   double high = 2 * share;
-  while (cut_mean(poisson_terms(high, most)) < share) {
+  int searches = 0;
+  for (; searches < kMostMeanSearches && cut_mean(poisson_terms(high, most)) < share; ++searches) {
     high *= 2;
   }
-  for (int i = 0; i < 200 && high - low > 1e-15 * high; ++i) {
+  for (; searches < kMostMeanSearches && high - low > 1e-15 * high; ++searches) {
     const double middle = (low + high) / 2;
     (cut_mean(poisson_terms(middle, most)) < share ? low : high) = middle;
   }
