@@ -37,7 +37,7 @@ if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME coincidenze-${PROJECT_VERSION}-win64)
 elseif(EMSCRIPTEN)
-  # The page's own component (web/CMakeLists.txt): its four files, guida.html and LICENSE at the
+  # The page's own component (web/CMakeLists.txt): its seven files, guida.html and LICENSE at the
   # top of the folder.
   set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};coincidenze;web_page;/")
   set(CPACK_GENERATOR ZIP)

@@ -1,6 +1,8 @@
 # Fails when a source file of the program includes a header from a folder its room may not use.
 # The arrows:
 #   console -> engine -> kernels, tallies -> core -> arithmetic -> reference
+# The exact probability (probability) sits beside them and reaches nothing: the page, the tests
+# and the documents' figures use it, the program does not.
 # The console reaches the simulation through the engine's headers alone (they bring the run's
 # shape and the sample buffer's layout from the reference behaviour with them).
 # Run as: cmake -DSOURCE_DIR=<project root> -P layout_arrows.cmake
@@ -12,6 +14,7 @@ set(allowed_core core arithmetic reference)
 set(allowed_kernels kernels core arithmetic reference)
 set(allowed_tallies tallies core arithmetic reference)
 set(allowed_engine engine kernels tallies core arithmetic reference)
+set(allowed_probability probability)
 
 # The room a project header belongs to: console, or the simulation's folder; empty for others.
 function(room_of header result)
@@ -25,7 +28,7 @@ function(room_of header result)
 endfunction()
 
 set(faults "")
-foreach(room console reference arithmetic core kernels tallies engine)
+foreach(room console reference arithmetic core kernels tallies engine probability)
   if(room STREQUAL "console")
     set(folder "${SOURCE_DIR}/console")
   else()

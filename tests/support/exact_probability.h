@@ -1,42 +1,33 @@
 // The exact chance of a coincidence, for tests that hold the program's estimates or the
-// documentation's figures against it.
+// documentation's figures against it: the probability room's values, NaN where it has only an
+// approximation (so that a test on such a shape fails rather than compare with one).
 #pragma once
 
-#include <algorithm>
 #include <cmath>
-#include <cstddef>
-#include <utility>
+#include <cstdint>
 #include <vector>
+
+#include "simulation/probability/coincidence_probability.h"
 
 namespace coincidenze {
 
-// The probabilities that d draws from N equally likely values hold no value Z times, for d = 0 ..
-// K: q_N(d), where q_n(d) = sum over j = 0 .. min(d, Z-1) of Binomial(d, 1/n)(j) * q_(n-1)(d-j),
-// q_0(0) = 1.
+// The probabilities that d draws from N equally likely values hold no value Z times, d = 0 .. K.
 inline std::vector<double> no_hit_probabilities(int n, int k, int z) {
-  std::vector<double> q(static_cast<std::size_t>(k) + 1, 0.0);
-  q[0] = 1.0;
-  for (int values = 1; values <= n; ++values) {
-    const double p = 1.0 / values;
-    std::vector<double> next(q.size(), 0.0);
-    for (int draws = 0; draws <= k; ++draws) {
-      for (int j = 0; j <= std::min(draws, z - 1); ++j) {
-        const double log_binomial = std::lgamma(draws + 1.0) - std::lgamma(j + 1.0) -
-                                    std::lgamma(draws - j + 1.0) + j * std::log(p) +
-                                    (draws - j) * std::log1p(-p);
-        next[static_cast<std::size_t>(draws)] +=
-            (values == 1 ? (j == draws ? 1.0 : 0.0) : std::exp(log_binomial)) *
-            q[static_cast<std::size_t>(draws - j)];
-      }
-    }
-    q = std::move(next);
+  std::vector<std::int64_t> draws;
+  for (int d = 0; d <= k; ++d) {
+    draws.push_back(d);
   }
-  return q;
+  std::vector<double> none;
+  for (const Probability& p : coincidence_curve(n, draws, z)) {
+    none.push_back(is_exact(p.method) ? 1 - p.value : std::nan(""));
+  }
+  return none;
 }
 
 // The probability that K draws from N equally likely values hold some value at least Z times.
 inline double exact_probability(int n, int k, int z) {
-  return 1.0 - no_hit_probabilities(n, k, z).back();
+  const Probability p = coincidence_probability(n, k, z);
+  return is_exact(p.method) ? p.value : std::nan("");
 }
 
 }  // namespace coincidenze
