@@ -4,8 +4,43 @@
 #include <bit>
 #include <span>
 
+#include "simulation/core/invariant_check.h"
+
 namespace coincidenze {
 namespace {
+
+// The steps at which the two sides of a pair meet.
+enum PairStage : std::uint32_t {
+  kReachSorted,   // each side's half of the reach prefix sorted
+  kReachDecided,  // side 0's verdict on it written
+  kCounted,       // each side's draws of a prefix counted by range
+  kGathered,      // a pass's ranges gathered
+  kLooked,        // each side's verdict on its ranges of the pass written
+};
+
+// The longest run of equal values in two sorted sequences taken together, counted up to z at
+// most (the walk stops there).
+std::uint32_t longest_run_of_both(std::span<const std::uint32_t> left,
+                                  std::span<const std::uint32_t> right, std::uint32_t z) {
+  std::uint32_t longest = 0;
+  auto next_left = left.begin();
+  auto next_right = right.begin();
+  while ((next_left != left.end() || next_right != right.end()) && longest < z) {
+    const std::uint32_t value =
+        next_right == right.end() || (next_left != left.end() && *next_left < *next_right)
+            ? *next_left
+            : *next_right;
+    std::uint32_t run = 0;
+    for (; next_left != left.end() && *next_left == value; ++next_left) {
+      ++run;
+    }
+    for (; next_right != right.end() && *next_right == value; ++next_right) {
+      ++run;
+    }
+    longest = std::max(longest, run);
+  }
+  return longest;
+}
 
 // Values first .. first + (count << shift) - 1 in `count` ranges of 2^shift values each: value v
 // lies in range (v - first) >> shift.
@@ -341,6 +376,46 @@ struct ReplayPasses {
                            });
   }
 
+  // What a pair's first reach_prefix draws settle, as reach_settles: each side sorts its half of
+  // them in its own room, and side 0 looks at both halves together and hands its verdict to side
+  // 1. Whether they are looked at is taken from the plan and both rooms, the same on both sides.
+  enum class Reach { hit, out_of_reach, open, broken };
+  static Reach pair_reach_settles(ReplayPair& pair, std::uint32_t side, std::uint64_t state,
+                                  const TrialPlan& plan) {
+    const std::uint32_t length = reach_prefix(plan);
+    const std::uint32_t half = length / 2;
+    if (length >= plan.first_look || half > pair.scratches_[0]->room_.size() ||
+        length - half > pair.scratches_[1]->room_.size()) {
+      return Reach::open;
+    }
+    ReplayScratch& own = *pair.scratches_[side];
+    const std::uint64_t start = side == 0 ? state : apply_map(steps_map(half), state);
+    const std::uint32_t drawn = side == 0 ? half : length - half;
+    std::uint32_t* next = own.room_.data();
+    for_each_draw_block(own.blocks_, start, drawn,
+                        [&](const std::uint32_t* begin, const std::uint32_t* end) {
+                          next = std::copy(begin, end, next);
+                        });
+    std::sort(own.room_.data(), next);
+    if (!pair.meet(side, kReachSorted, plan)) {
+      return Reach::broken;
+    }
+    if (side == 0) {
+      const std::uint32_t longest =
+          longest_run_of_both(pair.scratches_[0]->room_.first(half),
+                              pair.scratches_[1]->room_.first(length - half), plan.z);
+      pair.reach_verdict_ = longest >= plan.z                     ? std::optional<bool>(true)
+                            : out_of_reach(longest, length, plan) ? std::optional<bool>(false)
+                                                                  : std::nullopt;
+    }
+    if (!pair.meet(side, kReachDecided, plan)) {
+      return Reach::broken;
+    }
+    return !pair.reach_verdict_   ? Reach::open
+           : *pair.reach_verdict_ ? Reach::hit
+                                  : Reach::out_of_reach;
+  }
+
   // Side `side`'s part of a pair's look at the first `length` draws: it draws the first half of
   // them (side 0) or the rest (side 1). Every step that one side takes the other takes too, and
   // both meet at the same barriers, so both end together with the same answer.
@@ -361,7 +436,9 @@ struct ReplayPasses {
     draws([&](const std::uint32_t* begin, const std::uint32_t* end) {
       count_by_range(begin, end, coarse, counts);
     });
-    pair.barrier_.arrive_and_wait();
+    if (!pair.meet(side, kCounted, plan)) {
+      return std::nullopt;
+    }
     for (std::uint32_t first = 0; first < coarse.count;) {
       // Both sides find the same end: as many ranges as both rooms hold.
       const std::uint32_t last =
@@ -372,7 +449,9 @@ struct ReplayPasses {
       }
       gather_pass(draws, own.blocks_, coarse, first, last, counts, own.heads_.data(),
                   own_room.data());
-      pair.barrier_.arrive_and_wait();
+      if (!pair.meet(side, kGathered, plan)) {
+        return std::nullopt;
+      }
       const std::uint32_t middle = first + (last - first) / 2;
       std::optional<bool> verdict = false;
       for (std::uint32_t range = side == 0 ? first : middle;
@@ -383,7 +462,9 @@ struct ReplayPasses {
         verdict = coarse_range_hits(values, coarse, range, plan.z, own);
       }
       pair.verdicts_[side] = verdict;
-      pair.barrier_.arrive_and_wait();
+      if (!pair.meet(side, kLooked, plan)) {
+        return std::nullopt;
+      }
       const std::optional<bool> other_verdict = pair.verdicts_[1 - side];
       if (verdict == true || other_verdict == true) {
         return true;
@@ -451,12 +532,30 @@ std::optional<bool> replayed_trial_hits(std::uint64_t state, const TrialPlan& pl
   });
 }
 
+bool ReplayPair::meet(std::uint32_t side, std::uint32_t stage, const TrialPlan& plan) {
+  const std::uint32_t step = meetings_[side]++ * 8 + stage;
+  const bool met = barrier_.arrive_and_wait(step);
+  COINCIDENZE_CHECK(met, "both sides of a pair at the same step of the same pass at every barrier",
+                    plan.k, plan.z, plan.values, side, step);
+  return met;
+}
+
 std::optional<bool> ReplayPair::trial_hits(std::uint32_t side, std::uint64_t state,
                                            const TrialPlan& plan) {
-  // Each side sorts the first draws in its own room and finds the same answer.
-  if (const std::optional<bool> settled =
-          ReplayPasses::reach_settles(state, plan, *scratches_[side])) {
-    return settled;
+  // However this side ends, the other must not wait for it any more.
+  struct Leaving {
+    PairBarrier& barrier;
+    ~Leaving() { barrier.leave(); }
+  } leaving{barrier_};
+  switch (ReplayPasses::pair_reach_settles(*this, side, state, plan)) {
+    case ReplayPasses::Reach::hit:
+      return true;
+    case ReplayPasses::Reach::out_of_reach:
+      return false;
+    case ReplayPasses::Reach::broken:
+      return std::nullopt;
+    case ReplayPasses::Reach::open:
+      break;
   }
   return look_at_prefixes(plan, [&](std::uint32_t length) {
     return ReplayPasses::pair_prefix_hits(*this, side, state, plan, length);

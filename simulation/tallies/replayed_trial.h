@@ -22,6 +22,10 @@
 //
 // One trial may be counted by two threads as a pair (ReplayPair): each draws half of every
 // pass's draws into a room of its own, and each looks at half of the pass's ranges in both rooms.
+// Every choice that ends or changes a side's work is taken from what both sides share (the plan,
+// both rooms' sizes, both sides' counts), or by one side and handed to the other at a meeting, so
+// both take the same steps; a side that answers leaves the pair, and a meeting the other then
+// comes to returns at once (the pair answers nothing) instead of waiting for ever.
 #pragma once
 
 #include <algorithm>
@@ -128,7 +132,7 @@ std::optional<bool> replayed_trial_hits(std::uint64_t state, const TrialPlan& pl
 class ReplayPair {
  public:
   // The scratches of side 0 and side 1 (made for the same plan, with rooms of any size) stay the
-  // pair's while it lives.
+  // pair's while it lives. A pair counts one trial.
   ReplayPair(ReplayScratch& side0, ReplayScratch& side1) : scratches_{&side0, &side1} {}
 
   // Side 0's or side 1's part in counting the trial that starts from `state`: the two sides run
@@ -139,9 +143,15 @@ class ReplayPair {
 
  private:
   friend struct ReplayPasses;
+  // Side `side` meets the other at `stage` of its next meeting: false when the pair is broken,
+  // and the side must then answer nothing.
+  bool meet(std::uint32_t side, std::uint32_t stage, const TrialPlan& plan);
+
   ReplayScratch* scratches_[2];
   PairBarrier barrier_;
+  std::uint32_t meetings_[2] = {0, 0};  // each side's meetings so far
   std::optional<bool> verdicts_[2];  // each side's answer on its ranges of the pass just looked at
+  std::optional<bool> reach_verdict_;  // what the first reach_prefix draws settle, found by side 0
 };
 
 }  // namespace coincidenze

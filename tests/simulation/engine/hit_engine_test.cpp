@@ -255,6 +255,23 @@ TEST(CountHits, MatchesTheSortingLoopOnLongTrials) {
   }
 }
 
+// One trial shared by a pair, whose halves of the sample buffer differ by one entry (50,001 and
+// 50,002): Z from where the reach prefix fits neither half to where it fits both, through the
+// Z at which it fits one alone. There one side once settled the trial while the other waited for
+// ever (this runs under a time limit).
+TEST(CountHits, SharesOneTrialAsAPairWhereTheReachPrefixFitsOneHalf) {
+  for (const std::int32_t z : {50'000, 75'000, 75'033, 75'034, 75'035, 100'000}) {
+    const RunShape shape{1, 2147483647, 100'003, z};
+    for (const EnginePath path : {EnginePath::automatic, EnginePath::replayed}) {
+      const std::uint32_t seed = 11;
+      const HitCount count =
+          engine_count(seed, shape, {.threads = 2, .draws_per_thread = 1, .path = path});
+      EXPECT_EQ(count.hits, hits_by_sorting(seed, shape)) << where(seed, shape, path, 2);
+      EXPECT_EQ(count.spilled, 0) << where(seed, shape, path, 2);
+    }
+  }
+}
+
 // Refuses the Nth request of one kind and grants all others.
 class RefuseNth : public ResourceGate {
  public:

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "simulation/kernels/trial_lanes/lanes_targets.h"
@@ -28,6 +29,67 @@ std::optional<bool> pair_hits(std::uint32_t seed, const TrialPlan& plan, std::ui
   helper.join();
   EXPECT_EQ(side0_hits, side1_hits) << "the two sides of a pair disagree";
   return side0_hits;
+}
+
+// The trial as two threads count it together in rooms of `entries0` and `entries1` draws, lent
+// as the engine lends the halves of its sample buffer.
+std::optional<bool> pair_hits_in_rooms(std::uint32_t seed, const TrialPlan& plan,
+                                       std::uint32_t entries0, std::uint32_t entries1) {
+  std::vector<std::uint32_t> room0(entries0);
+  std::vector<std::uint32_t> room1(entries1);
+  EngineResources resources = unlimited();
+  ReplayScratch side0(resources, plan, room0, DrawStepping{});
+  ReplayScratch side1(resources, plan, room1, DrawStepping{});
+  EXPECT_TRUE(side0.made() && side1.made());
+  ReplayPair pair(side0, side1);
+  std::optional<bool> side1_hits;
+  std::thread helper([&] { side1_hits = pair.trial_hits(1, seed, plan); });
+  const std::optional<bool> side0_hits = pair.trial_hits(0, seed, plan);
+  helper.join();
+  EXPECT_EQ(side0_hits, side1_hits) << "the two sides of a pair disagree";
+  return side0_hits;
+}
+
+// Every decision that ends a side's work must be the other side's too, whatever the two rooms:
+// equal, unequal either way (as the engine's halves of its sample buffer are), or one of them
+// too small for its half of the reach prefix, with Z on both sides of where that prefix fits the
+// rooms. A side that settled the trial alone left the other waiting for ever (these run under a
+// time limit); here each must answer what sorting finds.
+TEST(ReplayPair, AnswersAsSortingWhateverTheTwoRooms) {
+  constexpr std::int32_t kDraws = 100'003;
+  // Rooms of the engine's halves (50,001 and 50,002), equal, and one too small.
+  const std::vector<std::pair<std::uint32_t, std::uint32_t>> rooms = {
+      {50'001, 50'002}, {50'002, 50'001}, {50'002, 50'002}, {100'003, 20'000}, {20'000, 100'003}};
+  // Z whose reach prefix is each length: L = 2(K - Z) + 64.
+  const auto z_for_prefix = [](std::int32_t length) { return kDraws - (length - 64) / 2; };
+  std::vector<RunShape> shapes;
+  // Prefixes of the smaller engine room and one more (where one side alone once settled the trial
+  // and the other waited), twice a room and a draw either side, 40,002 and 40,004 (a half of
+  // 20,001 and 20,002 against a room of 20,000), and Z = K.
+  for (const std::int32_t length :
+       {50'002, 50'004, 100'000, 100'002, 100'004, 40'002, 40'004, 40'000}) {
+    shapes.push_back({1, 2147483647, kDraws, z_for_prefix(length)});
+  }
+  shapes.push_back({1, 2147483647, kDraws, kDraws});
+  // Two values: the prefix holds a hit, leaves every value out of reach, or settles nothing. All
+  // the draws of a side share one range, so only rooms that hold a side's half serve.
+  for (const std::int32_t z : {50'180, 50'250, 50'400}) {
+    shapes.push_back({1, 2, kDraws, z});
+  }
+  for (const RunShape& shape : shapes) {
+    const TrialPlan plan = make_plan(shape);
+    for (const std::uint32_t seed : {1U, 2U}) {
+      const bool expected = hits_by_sorting(seed, shape) == 1;
+      for (const auto& [entries0, entries1] : rooms) {
+        if (shape.n == 2 && (entries0 < plan.k / 2 || entries1 < plan.k - plan.k / 2)) {
+          continue;
+        }
+        EXPECT_EQ(pair_hits_in_rooms(seed, plan, entries0, entries1), expected)
+            << describe(seed, shape) << " reach prefix " << reach_prefix(plan) << " rooms "
+            << entries0 << " and " << entries1;
+      }
+    }
+  }
 }
 
 // A trial replayed by one thread or by a pair of threads, its draws gathered in one pass or in
