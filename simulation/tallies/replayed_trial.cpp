@@ -320,25 +320,12 @@ struct ReplayPasses {
     const std::optional<bool> counted =
         gather_by_range(each_part, scratch.blocks_, fine, scratch.fine_counts_, scratch.fine_heads_,
                         {scratch.fine_.data(), ReplayScratch::kFineEntries}, count_fine);
-    if (counted) {
-      return counted;
-    }
-    // One fine range alone outgrows the fine room: count each straight from the coarse range.
-    for (std::uint32_t fine_range = 0; fine_range < fine.count; ++fine_range) {
-      const std::uint32_t first_value = fine.first + (fine_range << fine.shift);
-      scratch.tally_.next_trial();
-      bool hit = false;
-      each_part([&](const std::uint32_t* begin, const std::uint32_t* end) {
-        for (const std::uint32_t* value = begin; value != end && !hit; ++value) {
-          hit = (*value - fine.first) >> fine.shift == fine_range &&
-                scratch.tally_.add(*value - first_value);
-        }
-      });
-      if (hit) {
-        return true;
-      }
-    }
-    return false;
+    // Nothing when one fine range alone outgrows the fine room, which no trial's draws make
+    // happen: coarse ranges are wider than the 2^16 values of a fine one only where the prefix
+    // has fewer than bit_ceil(|N|)/4 + 2^15 draws (coarse_ranges). With |N| up to 2^17 that is
+    // fewer than the room's 65,536 draws in all; beyond, a fine range expects at most 49,152 of
+    // them, 74 standard deviations short of the room.
+    return counted;
   }
 
   // Whether the trial's first reach_prefix draws settle it, sorted in the scratch's room: a hit

@@ -109,8 +109,8 @@ TEST(ReplayedTrial, FindsWhatSortingTheWholeTrialFinds) {
       {{1, 100'000, 150'000, 4}, true},
       // Z reached within the first prefixes: a pair stops together at the first hit.
       {{1, 1'000'000, 300'001, 2}, true},
-      // About 100,000 draws of each value, more than the fine room holds: each fine range is
-      // then counted straight from its coarse range.
+      // About 100,000 draws of each value, more than the fine room holds: the coarse range,
+      // four values wide, is counted whole in the tally.
       {{1, 4, 400'000, 100'010}, false},
   };
   // The chains alone, and the engine's stepping here (draw_blocks_test.cpp tries every other).
@@ -174,6 +174,29 @@ TEST(ReplayedTrial, SettlesTrialsOutOfReachAsSortingDoes) {
     const TrialPlan plan = make_plan(shape);
     ASSERT_LT(reach_prefix(plan), plan.first_look) << describe(0, shape);
     expect_seeds_answered_as_sorting(shape, 60);
+  }
+}
+
+// Two values and Z = (K + 64 + r) / 2, so that the reach prefix leaves r = 0, 1 or 2 draws, over
+// many seeds: a prefix sorted one draw short, alone or in either half of a pair, counts one fewer
+// now and then and settles as out of reach a trial that its last draws make a hit (about one
+// seed in a hundred here, where Z is one standard deviation above the mean count).
+TEST(ReplayedTrial, SettlesByAReachPrefixThatLeavesFewDraws) {
+  for (const RunShape& shape :
+       std::vector<RunShape>{{1, 2, 4096, 2080}, {1, 2, 4097, 2081}, {1, 2, 4098, 2082}}) {
+    const TrialPlan plan = make_plan(shape);
+    ASSERT_EQ(plan.k - reach_prefix(plan), static_cast<std::uint32_t>(shape.k - 4096));
+    EngineResources resources = unlimited();
+    ReplayScratch scratch(resources, plan, plan.k, DrawStepping{});
+    int hits = 0;
+    for (std::uint32_t seed = 1; seed <= 1500; ++seed) {
+      const bool expected = hits_by_sorting(seed, shape) == 1;
+      hits += expected ? 1 : 0;
+      ASSERT_EQ(replayed_trial_hits(seed, plan, scratch), expected) << describe(seed, shape);
+      ASSERT_EQ(pair_hits_in_rooms(seed, plan, plan.k / 2, plan.k - plan.k / 2), expected)
+          << describe(seed, shape) << " as a pair";
+    }
+    EXPECT_GT(hits, 0) << describe(0, shape);
   }
 }
 
