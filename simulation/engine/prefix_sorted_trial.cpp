@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "simulation/arithmetic/elementary_functions.h"
+#include "simulation/core/invariant_check.h"
 #include "simulation/core/shape_estimates.h"
 
 namespace coincidenze {
@@ -19,6 +20,8 @@ bool prefix_sorted_trial_hits(std::uint64_t state, const TrialPlan& plan,
                               std::uint32_t first_prefix, std::int32_t* sample) {
   std::uint32_t drawn = 0;
   for (std::uint32_t length = first_prefix;;) {
+    COINCIDENZE_CHECK(length >= 1 && length <= plan.k, "a sorted prefix within the trial", plan.k,
+                      plan.z, plan.values, length);
     // The prefix before `drawn` is already in the buffer, sorted: only the new draws are added.
     for (; drawn < length; ++drawn) {
       state = step_state(state);

@@ -157,15 +157,28 @@ template <typename VisitBlocks>
 void gather_pass(VisitBlocks visit_blocks, const DrawBlocks& blocks, const RangeSplit& split,
                  std::uint32_t first, std::uint32_t last, const std::uint32_t* counts,
                  std::uint32_t** heads, std::uint32_t* room) {
+  std::uint32_t* const start = room;
   for (std::uint32_t range = first; range < last; ++range) {
     heads[range] = room;
     room += counts[range];
   }
+  // Each range's head ends where the next range starts: the pass gathered each draw it counted.
+  const auto filled = [&] {
+    std::uint32_t* end = start;
+    for (std::uint32_t range = first; range < last; ++range) {
+      end += counts[range];
+      if (heads[range] != end) {
+        return false;
+      }
+    }
+    return true;
+  };
   const auto gather = [&](const std::uint32_t* begin, const std::uint32_t* end) {
     scatter_by_range(begin, end, split, heads);
   };
   if (first == 0 && last == split.count) {
     visit_blocks(gather);
+    COINCIDENZE_CHECK(filled(), "a pass's ranges gathered as counted", split.count, first, last);
     return;
   }
   const std::uint32_t low = split.first + (first << split.shift);
@@ -174,6 +187,7 @@ void gather_pass(VisitBlocks visit_blocks, const DrawBlocks& blocks, const Range
   visit_blocks([&](const std::uint32_t* begin, const std::uint32_t* end) {
     scatter_within(blocks, begin, end, low, width, gather);
   });
+  COINCIDENZE_CHECK(filled(), "a pass's ranges gathered as counted", split.count, first, last);
 }
 
 // Range `range` of a pass that started at `first` in `room`, once gathered.
