@@ -11,36 +11,10 @@ namespace {
 
 // The steps at which the two sides of a pair meet.
 enum PairStage : std::uint32_t {
-  kReachSorted,   // each side's half of the reach prefix sorted
-  kReachDecided,  // side 0's verdict on it written
-  kCounted,       // each side's draws of a prefix counted by range
-  kGathered,      // a pass's ranges gathered
-  kLooked,        // each side's verdict on its ranges of the pass written
+  kCounted,   // each side's draws of a prefix counted by range
+  kGathered,  // a pass's ranges gathered
+  kLooked,    // each side's verdict on its ranges of the pass written
 };
-
-// The longest run of equal values in two sorted sequences taken together, counted up to z at
-// most (the walk stops there).
-std::uint32_t longest_run_of_both(std::span<const std::uint32_t> left,
-                                  std::span<const std::uint32_t> right, std::uint32_t z) {
-  std::uint32_t longest = 0;
-  auto next_left = left.begin();
-  auto next_right = right.begin();
-  while ((next_left != left.end() || next_right != right.end()) && longest < z) {
-    const std::uint32_t value =
-        next_right == right.end() || (next_left != left.end() && *next_left < *next_right)
-            ? *next_left
-            : *next_right;
-    std::uint32_t run = 0;
-    for (; next_left != left.end() && *next_left == value; ++next_left) {
-      ++run;
-    }
-    for (; next_right != right.end() && *next_right == value; ++next_right) {
-      ++run;
-    }
-    longest = std::max(longest, run);
-  }
-  return longest;
-}
 
 // Values first .. first + (count << shift) - 1 in `count` ranges of 2^shift values each: value v
 // lies in range (v - first) >> shift.
@@ -342,30 +316,11 @@ struct ReplayPasses {
     return counted;
   }
 
-  // Whether the trial's first reach_prefix draws settle it, sorted in the scratch's room: a hit
-  // among them, or every value out of reach in the draws left. Nothing when they do not, when
-  // the trial's first look comes as soon, or when the room cannot hold them.
-  static std::optional<bool> reach_settles(std::uint64_t state, const TrialPlan& plan,
-                                           ReplayScratch& scratch) {
-    const std::uint32_t length = reach_prefix(plan);
-    if (length >= plan.first_look || length > scratch.room_.size()) {
-      return std::nullopt;
-    }
-    std::uint32_t* next = scratch.room_.data();
-    for_each_draw_block(scratch.blocks_, state, length,
-                        [&](const std::uint32_t* begin, const std::uint32_t* end) {
-                          next = std::copy(begin, end, next);
-                        });
-    std::sort(scratch.room_.data(), next);
-    const std::uint32_t longest = longest_run(scratch.room_.data(), length, plan.z);
-    if (longest >= plan.z) {
-      return true;
-    }
-    return out_of_reach(longest, length, plan) ? std::optional<bool>(false) : std::nullopt;
-  }
-
+  // Whether some value occurs z times among the trial's first `length` draws.
   static std::optional<bool> prefix_hits(std::uint64_t state, const TrialPlan& plan,
-                                         std::uint32_t length, ReplayScratch& scratch) {
+                                         std::uint32_t length, std::uint32_t z,
+                                         ReplayScratch& scratch) {
+    scratch.tally_.count_to(z);
     const RangeSplit coarse = coarse_ranges(plan.values, length);
     const auto draws = [&](auto visit) {
       for_each_draw_block(scratch.blocks_, state, length, visit);
@@ -373,48 +328,8 @@ struct ReplayPasses {
     return gather_by_range(draws, scratch.blocks_, coarse, scratch.counts_.data(),
                            scratch.heads_.data(), scratch.room_for(length),
                            [&](const RangeValues& values, std::uint32_t range) {
-                             return coarse_range_hits(values, coarse, range, plan.z, scratch);
+                             return coarse_range_hits(values, coarse, range, z, scratch);
                            });
-  }
-
-  // What a pair's first reach_prefix draws settle, as reach_settles: each side sorts its half of
-  // them in its own room, and side 0 looks at both halves together and hands its verdict to side
-  // 1. Whether they are looked at is taken from the plan and both rooms, the same on both sides.
-  enum class Reach { hit, out_of_reach, open, broken };
-  static Reach pair_reach_settles(ReplayPair& pair, std::uint32_t side, std::uint64_t state,
-                                  const TrialPlan& plan) {
-    const std::uint32_t length = reach_prefix(plan);
-    const std::uint32_t half = length / 2;
-    if (length >= plan.first_look || half > pair.scratches_[0]->room_.size() ||
-        length - half > pair.scratches_[1]->room_.size()) {
-      return Reach::open;
-    }
-    ReplayScratch& own = *pair.scratches_[side];
-    const std::uint64_t start = side == 0 ? state : apply_map(steps_map(half), state);
-    const std::uint32_t drawn = side == 0 ? half : length - half;
-    std::uint32_t* next = own.room_.data();
-    for_each_draw_block(own.blocks_, start, drawn,
-                        [&](const std::uint32_t* begin, const std::uint32_t* end) {
-                          next = std::copy(begin, end, next);
-                        });
-    std::sort(own.room_.data(), next);
-    if (!pair.meet(side, kReachSorted, plan)) {
-      return Reach::broken;
-    }
-    if (side == 0) {
-      const std::uint32_t longest =
-          longest_run_of_both(pair.scratches_[0]->room_.first(half),
-                              pair.scratches_[1]->room_.first(length - half), plan.z);
-      pair.reach_verdict_ = longest >= plan.z                     ? std::optional<bool>(true)
-                            : out_of_reach(longest, length, plan) ? std::optional<bool>(false)
-                                                                  : std::nullopt;
-    }
-    if (!pair.meet(side, kReachDecided, plan)) {
-      return Reach::broken;
-    }
-    return !pair.reach_verdict_   ? Reach::open
-           : *pair.reach_verdict_ ? Reach::hit
-                                  : Reach::out_of_reach;
   }
 
   // Side `side`'s part of a pair's look at the first `length` draws: it draws the first half of
@@ -422,8 +337,9 @@ struct ReplayPasses {
   // both meet at the same barriers, so both end together with the same answer.
   static std::optional<bool> pair_prefix_hits(ReplayPair& pair, std::uint32_t side,
                                               std::uint64_t state, const TrialPlan& plan,
-                                              std::uint32_t length) {
+                                              std::uint32_t length, std::uint32_t z) {
     ReplayScratch& own = *pair.scratches_[side];
+    own.tally_.count_to(z);
     const ReplayScratch& other = *pair.scratches_[1 - side];
     const RangeSplit coarse = coarse_ranges(plan.values, length);
     const std::uint32_t half = length / 2;
@@ -460,7 +376,7 @@ struct ReplayPasses {
         const RangeValues values{
             gathered_range(first, range, own_room.data(), own.heads_.data()),
             gathered_range(first, range, other.room_.data(), other.heads_.data())};
-        verdict = coarse_range_hits(values, coarse, range, plan.z, own);
+        verdict = coarse_range_hits(values, coarse, range, z, own);
       }
       pair.verdicts_[side] = verdict;
       if (!pair.meet(side, kLooked, plan)) {
@@ -496,7 +412,8 @@ ReplayScratch::ReplayScratch(EngineResources& resources, const TrialPlan& plan,
       fine_(resources, kFineEntries, Initial::unset),
       seen_(resources, coarse_width(plan.values) / 64 + 1),
       tally_(resources, range_width(plan.values), plan.k, plan.z),
-      blocks_(plan, stepping) {}
+      blocks_(plan, stepping),
+      reach_(reach_look(plan)) {}
 
 std::uint32_t ReplayScratch::entries_for(const TrialPlan& plan, std::size_t bytes) {
   constexpr std::size_t kLeastEntries = std::size_t{1} << 16;
@@ -525,11 +442,15 @@ std::optional<bool> look_at_prefixes(const TrialPlan& plan, Look look) {
 
 std::optional<bool> replayed_trial_hits(std::uint64_t state, const TrialPlan& plan,
                                         ReplayScratch& scratch) {
-  if (const std::optional<bool> settled = ReplayPasses::reach_settles(state, plan, scratch)) {
-    return settled;
+  // A trial with no value near z in its reach look is out of reach; otherwise it is looked at
+  // anew.
+  const ReachLook reach = scratch.reach();
+  if (reach.length != 0 &&
+      ReplayPasses::prefix_hits(state, plan, reach.length, reach.z, scratch) == false) {
+    return false;
   }
   return look_at_prefixes(plan, [&](std::uint32_t length) {
-    return ReplayPasses::prefix_hits(state, plan, length, scratch);
+    return ReplayPasses::prefix_hits(state, plan, length, plan.z, scratch);
   });
 }
 
@@ -548,18 +469,14 @@ std::optional<bool> ReplayPair::trial_hits(std::uint32_t side, std::uint64_t sta
     PairBarrier& barrier;
     ~Leaving() { barrier.leave(); }
   } leaving{barrier_};
-  switch (ReplayPasses::pair_reach_settles(*this, side, state, plan)) {
-    case ReplayPasses::Reach::hit:
-      return true;
-    case ReplayPasses::Reach::out_of_reach:
-      return false;
-    case ReplayPasses::Reach::broken:
-      return std::nullopt;
-    case ReplayPasses::Reach::open:
-      break;
+  // The reach look, the same on both sides: the plan's, which both scratches were made for.
+  const ReachLook reach = scratches_[0]->reach();
+  if (reach.length != 0 &&
+      ReplayPasses::pair_prefix_hits(*this, side, state, plan, reach.length, reach.z) == false) {
+    return false;
   }
   return look_at_prefixes(plan, [&](std::uint32_t length) {
-    return ReplayPasses::pair_prefix_hits(*this, side, state, plan, length);
+    return ReplayPasses::pair_prefix_hits(*this, side, state, plan, length, plan.z);
   });
 }
 

@@ -52,9 +52,10 @@ std::optional<bool> pair_hits_in_rooms(std::uint32_t seed, const TrialPlan& plan
 
 // Every decision that ends a side's work must be the other side's too, whatever the two rooms:
 // equal, unequal either way (as the engine's halves of its sample buffer are), or one of them
-// too small for its half of the reach prefix, with Z on both sides of where that prefix fits the
-// rooms. A side that settled the trial alone left the other waiting for ever (these run under a
-// time limit); here each must answer what sorting finds.
+// too small for a side's share of a pass. Z runs across where the reach prefix, 2(K - Z) + 64
+// draws, fits one room and not the other: when each side sorted it in its own room, one side
+// settled the trial alone there and the other waited for ever (these run under a time limit).
+// Here each must answer what sorting finds.
 TEST(ReplayPair, AnswersAsSortingWhateverTheTwoRooms) {
   constexpr std::int32_t kDraws = 100'003;
   // Rooms of the engine's halves (50,001 and 50,002), equal, and one too small.
@@ -163,41 +164,59 @@ TEST(ReplayedTrial, CountsEveryDrawOfShortTrials) {
   }
 }
 
-// Trials whose Z is near K sort their first reach_prefix draws, which may hold a hit, leave every
-// value out of reach (Z = K: two different draws; N = 2: about 1,432 draws of each value after
-// 2,864, where 1,464 are needed, most times) or settle nothing, and the trial is then looked at
-// whole. Each answer must be the sorting loop's, alone and as a pair.
+// Trials whose Z is near K: Z = K, where two different first draws leave every value out of
+// reach; 1,000 values, where a look at 13 draws for three equal ones settles most trials; and two
+// values, where no early look pays and each prefix is looked at whole. Each answer must be the
+// sorting loop's, alone and as a pair.
 TEST(ReplayedTrial, SettlesTrialsOutOfReachAsSortingDoes) {
   const std::vector<RunShape> shapes = {
       {1, 2, 3000, 1600}, {1, 2147483647, 100'000, 100'000}, {1, 1000, 20'000, 19'990}};
   for (const RunShape& shape : shapes) {
-    const TrialPlan plan = make_plan(shape);
-    ASSERT_LT(reach_prefix(plan), plan.first_look) << describe(0, shape);
     expect_seeds_answered_as_sorting(shape, 60);
   }
 }
 
-// Two values and Z = (K + 64 + r) / 2, so that the reach prefix leaves r = 0, 1 or 2 draws, over
-// many seeds: a prefix sorted one draw short, alone or in either half of a pair, counts one fewer
-// now and then and settles as out of reach a trial that its last draws make a hit (about one
-// seed in a hundred here, where Z is one standard deviation above the mean count).
-TEST(ReplayedTrial, SettlesByAReachPrefixThatLeavesFewDraws) {
-  for (const RunShape& shape :
-       std::vector<RunShape>{{1, 2, 4096, 2080}, {1, 2, 4097, 2081}, {1, 2, 4098, 2082}}) {
-    const TrialPlan plan = make_plan(shape);
-    ASSERT_EQ(plan.k - reach_prefix(plan), static_cast<std::uint32_t>(shape.k - 4096));
+// The reach look of a trial whose Z is near K: its first L draws looked at for L - (K - Z) equal
+// values, where none means no value can reach Z. Among 2^31-1 values it asks for a handful (the
+// whole reach prefix, 2(K - Z) + 64 draws, took minutes to sort at K = 2^31-1), and leaves 1 or 2
+// draws at Z = 4 and 5 over 100,003 draws; among 1,000 values it looks at 13 draws for three
+// equal ones, which it finds now and then, and the trial is then looked at whole. Alone and as a
+// pair, each answer must be the sorting loop's.
+TEST(ReplayedTrial, SettlesByItsReachLookAsSortingDoes) {
+  struct Case {
+    RunShape shape;
+    std::uint32_t length;  // the reach look's draws; 0 for none
+  };
+  const std::vector<Case> cases = {
+      {{1, 2147483647, 100'003, 3}, 0},  // a look for pairs would come no sooner than the first
+      {{1, 2147483647, 100'003, 4}, 100'002},
+      {{1, 2147483647, 100'003, 5}, 100'001},
+      {{1, 2147483647, 100'003, 75'034}, 24'972},
+      {{1, 1000, 20'000, 19'990}, 13},
+      {{1, 2, 3000, 1600}, 0},  // two values: some value is near z at every length
+  };
+  for (const Case& c : cases) {
+    const TrialPlan plan = make_plan(c.shape);
+    const ReachLook reach = reach_look(plan);
+    EXPECT_EQ(reach.length, c.length) << describe(0, c.shape);
+    if (reach.length != 0) {
+      EXPECT_EQ(reach.z, plan.z - (plan.k - reach.length)) << describe(0, c.shape);
+    }
     EngineResources resources = unlimited();
     ReplayScratch scratch(resources, plan, plan.k, DrawStepping{});
-    int hits = 0;
-    for (std::uint32_t seed = 1; seed <= 1500; ++seed) {
-      const bool expected = hits_by_sorting(seed, shape) == 1;
-      hits += expected ? 1 : 0;
-      ASSERT_EQ(replayed_trial_hits(seed, plan, scratch), expected) << describe(seed, shape);
-      ASSERT_EQ(pair_hits_in_rooms(seed, plan, plan.k / 2, plan.k - plan.k / 2), expected)
-          << describe(seed, shape) << " as a pair";
+    for (std::uint32_t seed = 1; seed <= 40; ++seed) {
+      const bool expected = hits_by_sorting(seed, c.shape) == 1;
+      EXPECT_EQ(replayed_trial_hits(seed, plan, scratch), expected) << describe(seed, c.shape);
+      EXPECT_EQ(pair_hits_in_rooms(seed, plan, plan.k / 2, plan.k - plan.k / 2), expected)
+          << describe(seed, c.shape) << " as a pair";
     }
-    EXPECT_GT(hits, 0) << describe(0, shape);
   }
+  // Two trials of tens of millions of draws and more, by their plans alone: looks of K - Z + 10
+  // and K - Z + 5 draws.
+  EXPECT_EQ(reach_look(make_plan({1, 2147483647, 2147483647, 1'610'874'911})).length,
+            2147483647U - 1'610'874'911U + 10);
+  EXPECT_EQ(reach_look(make_plan({1, 2147483647, 67'108'864, 50'594'324})).length,
+            67'108'864U - 50'594'324U + 5);
 }
 
 // A pair whose rooms cannot hold one range between them answers nothing, on both sides, rather
