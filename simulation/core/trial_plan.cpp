@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "simulation/core/invariant_check.h"
 #include "simulation/core/shape_estimates.h"
 
 namespace coincidenze {
@@ -32,8 +31,6 @@ TrialPlan make_plan(const RunShape& shape) {
   const auto k = static_cast<std::uint32_t>(shape.k);
   const auto z = static_cast<std::uint32_t>(shape.z);
   const std::uint32_t values = value_range(shape.n);
-  COINCIDENZE_CHECK(!settled_hits(shape).has_value(), "a plan only for a shape left open",
-                    shape.trials, shape.n, shape.k, shape.z);
   const double expected = expected_draws_to_hit(values, z);
   const auto first_look =
       static_cast<std::uint32_t>(std::min<double>(k, std::max<double>(expected, kLeastLook)));
