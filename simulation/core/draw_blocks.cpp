@@ -1,5 +1,7 @@
 #include "simulation/core/draw_blocks.h"
 
+#include "simulation/core/invariant_check.h"
+
 namespace coincidenze {
 
 DrawBlocks::DrawBlocks(const TrialPlan& plan, DrawStepping stepping)
@@ -15,6 +17,8 @@ DrawBlocks::DrawBlocks(const TrialPlan& plan, DrawStepping stepping)
 }
 
 std::uint64_t DrawBlocks::fill(std::uint64_t state, std::uint32_t count, std::uint32_t* out) const {
+  COINCIDENZE_CHECK(count <= kDrawBlock && out != nullptr, "a block fill's count within its block",
+                    count, values_);
   std::uint32_t index = 0;
   // Fewer draws than lanes are not worth setting the lanes up for.
   if (stepping_.fill != nullptr && count >= kLanes) {
@@ -99,6 +103,8 @@ std::uint32_t DrawBlocks::keep_within(const std::uint32_t* draws, std::uint32_t 
 
 std::uint64_t DrawBlocks::count_small_values(const std::uint32_t* draws,
                                              std::uint32_t count) const {
+  COINCIDENZE_CHECK(count <= kDrawBlock, "a block's small values counted within its block", count,
+                    values_);
   if (stepping_.count_small_values != nullptr) {
     return stepping_.count_small_values(draws, count);
   }

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "simulation/core/helper_thread.h"
+#include "simulation/core/invariant_check.h"
 #include "simulation/core/memory_advice.h"
 
 namespace coincidenze {
@@ -93,6 +94,7 @@ class BudgetedArray {
       return;
     }
     const std::size_t bytes = padded_bytes(size);
+    COINCIDENZE_CHECK(resources.gate != nullptr, "a non-null gate in the engine's resources", size);
     if (!resources.gate->may_allocate(bytes) || !resources.budget.reserve(bytes)) {
       return;
     }
@@ -129,7 +131,10 @@ class BudgetedArray {
 
   explicit operator bool() const { return data_ != nullptr; }
   T* data() const { return data_; }
-  T& operator[](std::size_t index) const { return data_[index]; }
+  T& operator[](std::size_t index) const {
+    COINCIDENZE_CHECK(index < size_, "a budgeted array's index within its size", index, size_);
+    return data_[index];
+  }
   std::size_t size() const { return size_; }
 
  private:
@@ -161,6 +166,8 @@ class BudgetedArray {
 // start. *work must stay until the thread is joined.
 template <typename Work>
 bool start_thread(EngineResources& resources, HelperThread& thread, Work* work) {
+  COINCIDENZE_CHECK(resources.gate != nullptr && work != nullptr,
+                    "a non-null gate and work for a thread", resources.gate, work);
   return resources.gate->may_start_thread() && thread.start(work);
 }
 

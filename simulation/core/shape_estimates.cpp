@@ -30,4 +30,44 @@ double expected_tally_draws(const TrialPlan& plan) {
                                            crowded_draws_to_hit(plan.values, plan.z)));
 }
 
+namespace {
+
+// Whether some value among `values` is likely drawn `count` times in `draws` draws: the expected
+// number of values that are, bounded by values * e^-m (e m / count)^count with m = draws / values
+// (the Chernoff bound on a Poisson count, which bounds the binomial one too), is at least 1/64.
+bool likely_reached(std::uint32_t values, std::uint32_t draws, std::uint32_t count) {
+  const double mean = double(draws) / values;
+  if (count <= mean) {
+    return true;
+  }
+  constexpr double kLogLeastExpected = -4.1588830833596715;  // ln(1/64)
+  return natural_log(double(values)) - mean + count * (1 + natural_log(mean / count)) >=
+         kLogLeastExpected;
+}
+
+}  // namespace
+
+ReachLook reach_look(const TrialPlan& plan) {
+  // A look at L draws asks for L - gap equal values: at least 2, at most Z.
+  const std::uint32_t gap = plan.k - plan.z;
+  std::uint32_t low = gap + 2;
+  std::uint32_t high = plan.k;
+  if (low > high || likely_reached(plan.values, high, high - gap)) {
+    return {0, 0};
+  }
+  // The count looked for grows by one a draw, the mean by 1/|N|: the bound falls as L grows.
+  while (low < high) {
+    const std::uint32_t middle = low + (high - low) / 2;
+    if (likely_reached(plan.values, middle, middle - gap)) {
+      low = middle + 1;
+    } else {
+      high = middle;
+    }
+  }
+  if (low >= plan.first_look) {
+    return {0, 0};
+  }
+  return {low, low - gap};
+}
+
 }  // namespace coincidenze

@@ -23,4 +23,16 @@ double crowded_draws_to_hit(std::uint32_t values, std::uint32_t z);
 // estimates above).
 double expected_tally_draws(const TrialPlan& plan);
 
+// A look at a trial's first `length` draws for `z` equal values, z = Z - (K - length) >= 2: where
+// no value reaches z there, no value can reach Z in the draws left, and the trial has no hit.
+// The shortest such look at which some value reaching z is unlikely (below one trial in 64, by
+// the Chernoff bound on each value's count): about K - Z + 10 draws among 2^31-1 values. Its
+// length is 0 where that look would come no sooner than the plan's first look, and so cost more
+// than it saves.
+struct ReachLook {
+  std::uint32_t length;
+  std::uint32_t z;
+};
+ReachLook reach_look(const TrialPlan& plan);
+
 }  // namespace coincidenze

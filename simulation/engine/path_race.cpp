@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "simulation/core/instruction_targets.h"
+#include "simulation/core/invariant_check.h"
 #include "simulation/engine/path_registry.h"
 
 namespace coincidenze {
@@ -108,7 +109,10 @@ PathChoice race_candidates(const PathChoice& choice, const TrialPlan& plan,
   int tallies = 0;
   for (std::size_t index = 0; index < choice.count; ++index) {
     const EnginePath path = choice.paths[index];
-    const PathKind kind = row_of(path)->kind;
+    const PathRow* const row = row_of(path);
+    COINCIDENZE_CHECK(row != nullptr, "a row for every path a choice lists", plan.k, plan.z,
+                      plan.values, static_cast<int>(path));
+    const PathKind kind = row->kind;
     // A hash table serves where nothing indexed by value fits; after one that fits, it loses.
     if (kind == PathKind::fallback || (kind == PathKind::tally && tallies == most_tallies) ||
         (tallies == 1 && path == EnginePath::hashed_tally)) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <span>
 
+#include "simulation/core/invariant_check.h"
 #include "simulation/engine/path_table.h"
 #include "simulation/engine/run_context.h"
 
@@ -39,6 +40,8 @@ inline constexpr double kRaceDropFactor = 2;
 inline constexpr std::size_t kMostSliceRacers = 32;
 template <typename Time>
 std::size_t least_costly(std::size_t count, int rounds, Time time) {
+  COINCIDENZE_CHECK(count >= 1 && count <= kMostSliceRacers, "the race rule's candidate count",
+                    count, rounds);
   std::array<double, kMostSliceRacers> least{};
   for (std::size_t index = 0; index < count; ++index) {
     least[index] = time(index, 1);

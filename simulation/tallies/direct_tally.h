@@ -27,6 +27,14 @@ class DirectTally {
     return static_cast<Counter>(stored - counting_.base()) >= counting_.z();
   }
 
+  // Counts to z from now on, the counters cleared where z changes; then next_trial as usual.
+  void count_to(std::uint32_t z) {
+    if (z != counting_.z()) {
+      counting_ = CountBase<Counter>(z);
+      std::fill_n(counts_.data(), counts_.size(), Counter{0});
+    }
+  }
+
   void next_trial() {
     if (counting_.advance()) {
       std::fill_n(counts_.data(), counts_.size(), Counter{0});

@@ -4,8 +4,17 @@
 #include <bit>
 #include <span>
 
+#include "simulation/core/invariant_check.h"
+
 namespace coincidenze {
 namespace {
+
+// The steps at which the two sides of a pair meet.
+enum PairStage : std::uint32_t {
+  kCounted,   // each side's draws of a prefix counted by range
+  kGathered,  // a pass's ranges gathered
+  kLooked,    // each side's verdict on its ranges of the pass written
+};
 
 // Values first .. first + (count << shift) - 1 in `count` ranges of 2^shift values each: value v
 // lies in range (v - first) >> shift.
@@ -122,15 +131,28 @@ template <typename VisitBlocks>
 void gather_pass(VisitBlocks visit_blocks, const DrawBlocks& blocks, const RangeSplit& split,
                  std::uint32_t first, std::uint32_t last, const std::uint32_t* counts,
                  std::uint32_t** heads, std::uint32_t* room) {
+  std::uint32_t* const start = room;
   for (std::uint32_t range = first; range < last; ++range) {
     heads[range] = room;
     room += counts[range];
   }
+  // Each range's head ends where the next range starts: the pass gathered each draw it counted.
+  const auto filled = [&] {
+    std::uint32_t* end = start;
+    for (std::uint32_t range = first; range < last; ++range) {
+      end += counts[range];
+      if (heads[range] != end) {
+        return false;
+      }
+    }
+    return true;
+  };
   const auto gather = [&](const std::uint32_t* begin, const std::uint32_t* end) {
     scatter_by_range(begin, end, split, heads);
   };
   if (first == 0 && last == split.count) {
     visit_blocks(gather);
+    COINCIDENZE_CHECK(filled(), "a pass's ranges gathered as counted", split.count, first, last);
     return;
   }
   const std::uint32_t low = split.first + (first << split.shift);
@@ -139,6 +161,7 @@ void gather_pass(VisitBlocks visit_blocks, const DrawBlocks& blocks, const Range
   visit_blocks([&](const std::uint32_t* begin, const std::uint32_t* end) {
     scatter_within(blocks, begin, end, low, width, gather);
   });
+  COINCIDENZE_CHECK(filled(), "a pass's ranges gathered as counted", split.count, first, last);
 }
 
 // Range `range` of a pass that started at `first` in `room`, once gathered.
@@ -285,51 +308,19 @@ struct ReplayPasses {
     const std::optional<bool> counted =
         gather_by_range(each_part, scratch.blocks_, fine, scratch.fine_counts_, scratch.fine_heads_,
                         {scratch.fine_.data(), ReplayScratch::kFineEntries}, count_fine);
-    if (counted) {
-      return counted;
-    }
-    // One fine range alone outgrows the fine room: count each straight from the coarse range.
-    for (std::uint32_t fine_range = 0; fine_range < fine.count; ++fine_range) {
-      const std::uint32_t first_value = fine.first + (fine_range << fine.shift);
-      scratch.tally_.next_trial();
-      bool hit = false;
-      each_part([&](const std::uint32_t* begin, const std::uint32_t* end) {
-        for (const std::uint32_t* value = begin; value != end && !hit; ++value) {
-          hit = (*value - fine.first) >> fine.shift == fine_range &&
-                scratch.tally_.add(*value - first_value);
-        }
-      });
-      if (hit) {
-        return true;
-      }
-    }
-    return false;
+    // Nothing when one fine range alone outgrows the fine room, which no trial's draws make
+    // happen: coarse ranges are wider than the 2^16 values of a fine one only where the prefix
+    // has fewer than bit_ceil(|N|)/4 + 2^15 draws (coarse_ranges). With |N| up to 2^17 that is
+    // fewer than the room's 65,536 draws in all; beyond, a fine range expects at most 49,152 of
+    // them, 74 standard deviations short of the room.
+    return counted;
   }
 
-  // Whether the trial's first reach_prefix draws settle it, sorted in the scratch's room: a hit
-  // among them, or every value out of reach in the draws left. Nothing when they do not, when
-  // the trial's first look comes as soon, or when the room cannot hold them.
-  static std::optional<bool> reach_settles(std::uint64_t state, const TrialPlan& plan,
-                                           ReplayScratch& scratch) {
-    const std::uint32_t length = reach_prefix(plan);
-    if (length >= plan.first_look || length > scratch.room_.size()) {
-      return std::nullopt;
-    }
-    std::uint32_t* next = scratch.room_.data();
-    for_each_draw_block(scratch.blocks_, state, length,
-                        [&](const std::uint32_t* begin, const std::uint32_t* end) {
-                          next = std::copy(begin, end, next);
-                        });
-    std::sort(scratch.room_.data(), next);
-    const std::uint32_t longest = longest_run(scratch.room_.data(), length, plan.z);
-    if (longest >= plan.z) {
-      return true;
-    }
-    return out_of_reach(longest, length, plan) ? std::optional<bool>(false) : std::nullopt;
-  }
-
+  // Whether some value occurs z times among the trial's first `length` draws.
   static std::optional<bool> prefix_hits(std::uint64_t state, const TrialPlan& plan,
-                                         std::uint32_t length, ReplayScratch& scratch) {
+                                         std::uint32_t length, std::uint32_t z,
+                                         ReplayScratch& scratch) {
+    scratch.tally_.count_to(z);
     const RangeSplit coarse = coarse_ranges(plan.values, length);
     const auto draws = [&](auto visit) {
       for_each_draw_block(scratch.blocks_, state, length, visit);
@@ -337,7 +328,7 @@ struct ReplayPasses {
     return gather_by_range(draws, scratch.blocks_, coarse, scratch.counts_.data(),
                            scratch.heads_.data(), scratch.room_for(length),
                            [&](const RangeValues& values, std::uint32_t range) {
-                             return coarse_range_hits(values, coarse, range, plan.z, scratch);
+                             return coarse_range_hits(values, coarse, range, z, scratch);
                            });
   }
 
@@ -346,8 +337,9 @@ struct ReplayPasses {
   // both meet at the same barriers, so both end together with the same answer.
   static std::optional<bool> pair_prefix_hits(ReplayPair& pair, std::uint32_t side,
                                               std::uint64_t state, const TrialPlan& plan,
-                                              std::uint32_t length) {
+                                              std::uint32_t length, std::uint32_t z) {
     ReplayScratch& own = *pair.scratches_[side];
+    own.tally_.count_to(z);
     const ReplayScratch& other = *pair.scratches_[1 - side];
     const RangeSplit coarse = coarse_ranges(plan.values, length);
     const std::uint32_t half = length / 2;
@@ -361,7 +353,9 @@ struct ReplayPasses {
     draws([&](const std::uint32_t* begin, const std::uint32_t* end) {
       count_by_range(begin, end, coarse, counts);
     });
-    pair.barrier_.arrive_and_wait();
+    if (!pair.meet(side, kCounted, plan)) {
+      return std::nullopt;
+    }
     for (std::uint32_t first = 0; first < coarse.count;) {
       // Both sides find the same end: as many ranges as both rooms hold.
       const std::uint32_t last =
@@ -372,7 +366,9 @@ struct ReplayPasses {
       }
       gather_pass(draws, own.blocks_, coarse, first, last, counts, own.heads_.data(),
                   own_room.data());
-      pair.barrier_.arrive_and_wait();
+      if (!pair.meet(side, kGathered, plan)) {
+        return std::nullopt;
+      }
       const std::uint32_t middle = first + (last - first) / 2;
       std::optional<bool> verdict = false;
       for (std::uint32_t range = side == 0 ? first : middle;
@@ -380,10 +376,12 @@ struct ReplayPasses {
         const RangeValues values{
             gathered_range(first, range, own_room.data(), own.heads_.data()),
             gathered_range(first, range, other.room_.data(), other.heads_.data())};
-        verdict = coarse_range_hits(values, coarse, range, plan.z, own);
+        verdict = coarse_range_hits(values, coarse, range, z, own);
       }
       pair.verdicts_[side] = verdict;
-      pair.barrier_.arrive_and_wait();
+      if (!pair.meet(side, kLooked, plan)) {
+        return std::nullopt;
+      }
       const std::optional<bool> other_verdict = pair.verdicts_[1 - side];
       if (verdict == true || other_verdict == true) {
         return true;
@@ -414,7 +412,8 @@ ReplayScratch::ReplayScratch(EngineResources& resources, const TrialPlan& plan,
       fine_(resources, kFineEntries, Initial::unset),
       seen_(resources, coarse_width(plan.values) / 64 + 1),
       tally_(resources, range_width(plan.values), plan.k, plan.z),
-      blocks_(plan, stepping) {}
+      blocks_(plan, stepping),
+      reach_(reach_look(plan)) {}
 
 std::uint32_t ReplayScratch::entries_for(const TrialPlan& plan, std::size_t bytes) {
   constexpr std::size_t kLeastEntries = std::size_t{1} << 16;
@@ -443,23 +442,41 @@ std::optional<bool> look_at_prefixes(const TrialPlan& plan, Look look) {
 
 std::optional<bool> replayed_trial_hits(std::uint64_t state, const TrialPlan& plan,
                                         ReplayScratch& scratch) {
-  if (const std::optional<bool> settled = ReplayPasses::reach_settles(state, plan, scratch)) {
-    return settled;
+  // A trial with no value near z in its reach look is out of reach; otherwise it is looked at
+  // anew.
+  const ReachLook reach = scratch.reach();
+  if (reach.length != 0 &&
+      ReplayPasses::prefix_hits(state, plan, reach.length, reach.z, scratch) == false) {
+    return false;
   }
   return look_at_prefixes(plan, [&](std::uint32_t length) {
-    return ReplayPasses::prefix_hits(state, plan, length, scratch);
+    return ReplayPasses::prefix_hits(state, plan, length, plan.z, scratch);
   });
+}
+
+bool ReplayPair::meet(std::uint32_t side, std::uint32_t stage, const TrialPlan& plan) {
+  const std::uint32_t step = meetings_[side]++ * 8 + stage;
+  const bool met = barrier_.arrive_and_wait(step);
+  COINCIDENZE_CHECK(met, "both sides of a pair at the same step of the same pass at every barrier",
+                    plan.k, plan.z, plan.values, side, step);
+  return met;
 }
 
 std::optional<bool> ReplayPair::trial_hits(std::uint32_t side, std::uint64_t state,
                                            const TrialPlan& plan) {
-  // Each side sorts the first draws in its own room and finds the same answer.
-  if (const std::optional<bool> settled =
-          ReplayPasses::reach_settles(state, plan, *scratches_[side])) {
-    return settled;
+  // However this side ends, the other must not wait for it any more.
+  struct Leaving {
+    PairBarrier& barrier;
+    ~Leaving() { barrier.leave(); }
+  } leaving{barrier_};
+  // The reach look, the same on both sides: the plan's, which both scratches were made for.
+  const ReachLook reach = scratches_[0]->reach();
+  if (reach.length != 0 &&
+      ReplayPasses::pair_prefix_hits(*this, side, state, plan, reach.length, reach.z) == false) {
+    return false;
   }
   return look_at_prefixes(plan, [&](std::uint32_t length) {
-    return ReplayPasses::pair_prefix_hits(*this, side, state, plan, length);
+    return ReplayPasses::pair_prefix_hits(*this, side, state, plan, length, plan.z);
   });
 }
 

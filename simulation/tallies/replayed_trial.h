@@ -13,8 +13,9 @@
 //
 // A trial looks first at its plan's first_look draws, then at twice as many, up to K: a hit
 // among the first draws is a hit of the trial, and most trials stop at the first look. A trial
-// whose Z is near K first sorts its reach_prefix draws, which settle it when every value is then
-// out of reach (trial_plan.h).
+// whose Z is near K first makes its reach look (shape_estimates.h), the same passes over about
+// K - Z draws for fewer equal values, which settles it when no value has that many: every value
+// is then out of reach.
 //
 // A pass draws the whole prefix, so a trial's cost grows with its passes. A room lent for the
 // trial (the sample buffer, which holds K draws) is used up to what keeps a prefix within
@@ -22,6 +23,11 @@
 //
 // One trial may be counted by two threads as a pair (ReplayPair): each draws half of every
 // pass's draws into a room of its own, and each looks at half of the pass's ranges in both rooms.
+// Every choice that ends or changes a side's work is taken from what both sides share (the plan
+// and its reach look, both rooms' sizes, both sides' counts) or from verdicts the sides hand each
+// other at a meeting, so both take the same steps; a side that answers leaves the pair, and a
+// meeting the other then comes to returns at once (the pair answers nothing) instead of waiting for
+// ever.
 #pragma once
 
 #include <algorithm>
@@ -33,6 +39,7 @@
 #include "simulation/core/draw_blocks.h"
 #include "simulation/core/engine_resources.h"
 #include "simulation/core/pair_barrier.h"
+#include "simulation/core/shape_estimates.h"
 #include "simulation/core/trial_plan.h"
 #include "simulation/tallies/direct_tally.h"
 
@@ -57,6 +64,9 @@ class ReplayScratch {
   bool made() const {
     return counts_ && heads_ && !room_.empty() && fine_ && seen_ && tally_.made();
   }
+
+  // The look that may settle a trial of the scratch's plan early (shape_estimates.h).
+  const ReachLook& reach() const { return reach_; }
 
   // The draws a scratch can gather at once when it may take `bytes` in all: at most K and
   // kMostEntries, and at least 2^16 whatever the bytes (the scratch may then be refused).
@@ -113,6 +123,7 @@ class ReplayScratch {
   std::uint32_t* fine_heads_[kMostFineRanges] = {};
   DirectTally<std::uint32_t> tally_;  // indexed by a value's offset within its range
   DrawBlocks blocks_;
+  ReachLook reach_;  // the plan's reach look
 };
 
 // Whether some value occurs z times among all K draws of the trial that starts from `state`,
@@ -128,7 +139,7 @@ std::optional<bool> replayed_trial_hits(std::uint64_t state, const TrialPlan& pl
 class ReplayPair {
  public:
   // The scratches of side 0 and side 1 (made for the same plan, with rooms of any size) stay the
-  // pair's while it lives.
+  // pair's while it lives. A pair counts one trial.
   ReplayPair(ReplayScratch& side0, ReplayScratch& side1) : scratches_{&side0, &side1} {}
 
   // Side 0's or side 1's part in counting the trial that starts from `state`: the two sides run
@@ -139,8 +150,13 @@ class ReplayPair {
 
  private:
   friend struct ReplayPasses;
+  // Side `side` meets the other at `stage` of its next meeting: false when the pair is broken,
+  // and the side must then answer nothing.
+  bool meet(std::uint32_t side, std::uint32_t stage, const TrialPlan& plan);
+
   ReplayScratch* scratches_[2];
   PairBarrier barrier_;
+  std::uint32_t meetings_[2] = {0, 0};  // each side's meetings so far
   std::optional<bool> verdicts_[2];  // each side's answer on its ranges of the pass just looked at
 };
 

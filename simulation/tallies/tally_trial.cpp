@@ -4,6 +4,7 @@
 #include <array>
 
 #include "simulation/arithmetic/elementary_functions.h"
+#include "simulation/core/invariant_check.h"
 
 namespace coincidenze {
 
@@ -11,6 +12,8 @@ std::optional<bool> settled_by_reach_block(std::uint64_t state, const TrialPlan&
                                            const DrawBlocks& blocks) {
   alignas(64) std::array<std::uint32_t, kDrawBlock> block;
   const std::uint32_t length = reach_prefix(plan);
+  COINCIDENZE_CHECK(reach_first_block(plan), "a reach prefix within one block", plan.k, plan.z,
+                    plan.values, length);
   blocks.fill(state, length, block.data());
   std::sort(block.begin(), block.begin() + length);
   const std::uint32_t longest = longest_run(block.data(), length, plan.z);

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "support/sorting_oracle.h"
+
 namespace {
 
 struct ProgramRun {
@@ -472,6 +474,38 @@ TEST_F(EdgeOfMemory, FindsAPairAmongTwoBillionValuesWithLittleBeyondTheSample) {
   EXPECT_EQ(run.status, 0) << "killed after a minute (-1) or refused, at " << least + 1024
                            << " KiB";
   EXPECT_EQ(result_of(run), expected);
+}
+
+// One trial of 1,572,864 draws: on two processors or more its draws are shared by a pair of
+// threads, each gathering them in its half of the sample buffer, split at a large page (524,288
+// and 1,048,576 entries). Z runs from where the trial's reach prefix fits neither half, through
+// where each side's half of it fits both (Z = 1,048,608 on), to where the prefix alone fits the
+// smaller one (Z = 1,310,752 on), and with two values a trial that hits and one that does not.
+// Where the prefix fit one room alone, one thread settled the trial and the other waited for ever:
+// each run must print the sorting loop's count from the same clock within a minute (a hang guard,
+// not a timing).
+TEST_F(EdgeOfMemory, AnswersALongTrialSharedByTwoThreadsAsTheSortingLoopDoes) {
+  constexpr std::uint32_t kClockSeed = 1'765'843'200;  // fixed_clock.cpp's time, low 32 bits
+  constexpr std::int32_t kDraws = 1'572'864;
+  const std::vector<coincidenze::RunShape> shapes = {{1, 2147483647, kDraws, 1'048'000},
+                                                     {1, 2147483647, kDraws, 1'048'607},
+                                                     {1, 2147483647, kDraws, 1'048'608},
+                                                     {1, 2147483647, kDraws, 1'250'000},
+                                                     {1, 2147483647, kDraws, 1'310'751},
+                                                     {1, 2147483647, kDraws, 1'310'752},
+                                                     {1, 2147483647, kDraws, kDraws},
+                                                     {1, 2, kDraws, 786'500},
+                                                     {1, 2, kDraws, 786'900}};
+  for (const coincidenze::RunShape& shape : shapes) {
+    const std::string typed = "1 " + std::to_string(shape.n) + " " + std::to_string(shape.k) + " " +
+                              std::to_string(shape.z) + "\n0\n";
+    const ProgramRun run = run_program(
+        Launch{.typed = typed, .preload = COINCIDENZE_FIXED_CLOCK, .seconds_allowed = 60});
+    EXPECT_EQ(run.status, 0) << typed << " (-1: killed after a minute)";
+    const std::int32_t hits = coincidenze::hits_by_sorting(kClockSeed, shape);
+    EXPECT_EQ(result_of(run), "e': " + std::to_string(hits) + " / 1 = " + std::to_string(hits))
+        << typed;
+  }
 }
 
 TEST_F(EdgeOfMemory, CountsExactlyWhenTheProcessLimitRefusesEveryThread) {

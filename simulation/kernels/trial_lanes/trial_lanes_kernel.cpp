@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "simulation/core/invariant_check.h"
 #include "simulation/kernels/trial_lanes/lanes_targets.h"
 
 namespace coincidenze {
@@ -46,6 +47,14 @@ LanesPlan make_lanes_plan(const TrialPlan& plan, const LanesTarget& target) {
   return lanes;
 }
 
+// The processor's lanes target, which a kernel made for the processor needs (runs_on).
+const LanesTarget& required_target(const TrialPlan& plan, const ProcessorFeatures& processor) {
+  const LanesTarget* const target = preferred_lanes_target(processor);
+  COINCIDENZE_CHECK(target != nullptr, "a non-null lanes target for the trial lanes", plan.k,
+                    plan.z, plan.values);
+  return *target;
+}
+
 }  // namespace
 
 bool TrialLanesKernel::runs_on(const ProcessorFeatures& processor) {
@@ -53,7 +62,7 @@ bool TrialLanesKernel::runs_on(const ProcessorFeatures& processor) {
 }
 
 TrialLanesKernel::TrialLanesKernel(const TrialPlan& plan, const ProcessorFeatures& processor)
-    : TrialLanesKernel(plan, *preferred_lanes_target(processor)) {}
+    : TrialLanesKernel(plan, required_target(plan, processor)) {}
 
 TrialLanesKernel::TrialLanesKernel(const TrialPlan& plan, const LanesTarget& target)
     : target_(&target), plan_(make_lanes_plan(plan, target)) {}

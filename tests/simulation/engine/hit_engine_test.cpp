@@ -257,6 +257,55 @@ TEST(CountHits, MatchesTheSortingLoopOnLongTrials) {
   }
 }
 
+// Two values and Z = (K + 64 + r) / 2: the reach prefix, 2(K - Z) + 64 draws, leaves r = 0, 1
+// and 2 draws of the trial. A trial is out of reach when its largest count in the prefix plus
+// the draws left falls short of Z, so a prefix sorted one draw short counts one fewer now and
+// then and settles a trial that its last draws make a hit (about one trial in a thousand here).
+// Every path that sorts a reach prefix first (the tallies a block of draws at a time, the replay,
+// prefix sorting) must count as the sorting loop does.
+TEST(CountHits, SettlesTrialsByTheirReachPrefixAsTheSortingLoopDoes) {
+  const std::vector<RunShape> shapes = {{12'000, 2, 1024, 544},   // r = 0: nothing left to draw
+                                        {12'000, 2, 1025, 545},   // r = 1
+                                        {12'000, 2, 1026, 546}};  // r = 2
+  const std::vector<EnginePath> paths = {EnginePath::packed_tally,  EnginePath::compact_tally,
+                                         EnginePath::narrow_tally,  EnginePath::direct_tally,
+                                         EnginePath::hashed_tally,  EnginePath::replayed,
+                                         EnginePath::prefix_sorting};
+  for (const RunShape& shape : shapes) {
+    const TrialPlan plan = make_plan(shape);
+    ASSERT_EQ(plan.k - reach_prefix(plan), static_cast<std::uint32_t>(shape.k - 1024))
+        << describe(0, shape);
+    const std::uint32_t seed = 7;
+    const std::int32_t expected = hits_by_sorting(seed, shape);
+    for (const EnginePath path : paths) {
+      if (!forced_path_counts(path, shape, processor_features())) {
+        continue;
+      }
+      const HitCount count =
+          engine_count(seed, shape, {.threads = 2, .draws_per_thread = 1, .path = path});
+      EXPECT_EQ(count.hits, expected) << where(seed, shape, path, 2);
+      EXPECT_EQ(count.path, path) << where(seed, shape, path, 2);
+    }
+  }
+}
+
+// One trial shared by a pair, whose halves of the sample buffer differ by one entry (50,001 and
+// 50,002): Z from where the reach prefix fits neither half to where it fits both, through the
+// Z at which it fits one alone. There one side once settled the trial while the other waited for
+// ever (this runs under a time limit).
+TEST(CountHits, SharesOneTrialAsAPairWhereTheReachPrefixFitsOneHalf) {
+  for (const std::int32_t z : {50'000, 75'000, 75'033, 75'034, 75'035, 100'000}) {
+    const RunShape shape{1, 2147483647, 100'003, z};
+    for (const EnginePath path : {EnginePath::automatic, EnginePath::replayed}) {
+      const std::uint32_t seed = 11;
+      const HitCount count =
+          engine_count(seed, shape, {.threads = 2, .draws_per_thread = 1, .path = path});
+      EXPECT_EQ(count.hits, hits_by_sorting(seed, shape)) << where(seed, shape, path, 2);
+      EXPECT_EQ(count.spilled, 0) << where(seed, shape, path, 2);
+    }
+  }
+}
+
 // Refuses the Nth request of one kind and grants all others.
 class RefuseNth : public ResourceGate {
  public:

@@ -64,6 +64,15 @@ TEST(PrefixSortedTrial, AnswersEachTrialAsTheSortingKernelDoes) {
       {200, 2, 3000, 1600},
       {20, 2147483647, 50000, 50000},
       {20, 1000, 5000, 4990},
+      // Prefixes of 2^16 draws or more, gathered by value range first: 1,024 ranges (the top
+      // one partial for 2^31-1 and full for -2^31), a few, and two.
+      {3, 2147483647, 300'000, 3},
+      {3, kMinInt, 150'000, 3},
+      {3, 100'000, 150'000, 4},
+      {3, 2, 200'000, 100'300},
+      // Ranges of two values, about 64 draws each, with Z near the largest count: a range sorted
+      // one entry short splits a run now and then, and changes some trial's answer.
+      {100, 2048, 65'536, 51},
   };
   for (const RunShape& shape : shapes) {
     const TrialPlan plan = make_plan(shape);

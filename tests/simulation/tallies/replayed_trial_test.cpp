@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "simulation/kernels/trial_lanes/lanes_targets.h"
@@ -30,6 +31,68 @@ std::optional<bool> pair_hits(std::uint32_t seed, const TrialPlan& plan, std::ui
   return side0_hits;
 }
 
+// The trial as two threads count it together in rooms of `entries0` and `entries1` draws, lent
+// as the engine lends the halves of its sample buffer.
+std::optional<bool> pair_hits_in_rooms(std::uint32_t seed, const TrialPlan& plan,
+                                       std::uint32_t entries0, std::uint32_t entries1) {
+  std::vector<std::uint32_t> room0(entries0);
+  std::vector<std::uint32_t> room1(entries1);
+  EngineResources resources = unlimited();
+  ReplayScratch side0(resources, plan, room0, DrawStepping{});
+  ReplayScratch side1(resources, plan, room1, DrawStepping{});
+  EXPECT_TRUE(side0.made() && side1.made());
+  ReplayPair pair(side0, side1);
+  std::optional<bool> side1_hits;
+  std::thread helper([&] { side1_hits = pair.trial_hits(1, seed, plan); });
+  const std::optional<bool> side0_hits = pair.trial_hits(0, seed, plan);
+  helper.join();
+  EXPECT_EQ(side0_hits, side1_hits) << "the two sides of a pair disagree";
+  return side0_hits;
+}
+
+// Every decision that ends a side's work must be the other side's too, whatever the two rooms:
+// equal, unequal either way (as the engine's halves of its sample buffer are), or one of them
+// too small for a side's share of a pass. Z runs across where the reach prefix, 2(K - Z) + 64
+// draws, fits one room and not the other: when each side sorted it in its own room, one side
+// settled the trial alone there and the other waited for ever (these run under a time limit).
+// Here each must answer what sorting finds.
+TEST(ReplayPair, AnswersAsSortingWhateverTheTwoRooms) {
+  constexpr std::int32_t kDraws = 100'003;
+  // Rooms of the engine's halves (50,001 and 50,002), equal, and one too small.
+  const std::vector<std::pair<std::uint32_t, std::uint32_t>> rooms = {
+      {50'001, 50'002}, {50'002, 50'001}, {50'002, 50'002}, {100'003, 20'000}, {20'000, 100'003}};
+  // Z whose reach prefix is each length: L = 2(K - Z) + 64.
+  const auto z_for_prefix = [](std::int32_t length) { return kDraws - (length - 64) / 2; };
+  std::vector<RunShape> shapes;
+  // Prefixes of the smaller engine room and one more (where one side alone once settled the trial
+  // and the other waited), twice a room and a draw either side, 40,002 and 40,004 (a half of
+  // 20,001 and 20,002 against a room of 20,000), and Z = K.
+  for (const std::int32_t length :
+       {50'002, 50'004, 100'000, 100'002, 100'004, 40'002, 40'004, 40'000}) {
+    shapes.push_back({1, 2147483647, kDraws, z_for_prefix(length)});
+  }
+  shapes.push_back({1, 2147483647, kDraws, kDraws});
+  // Two values: the prefix holds a hit, leaves every value out of reach, or settles nothing. All
+  // the draws of a side share one range, so only rooms that hold a side's half serve.
+  for (const std::int32_t z : {50'180, 50'250, 50'400}) {
+    shapes.push_back({1, 2, kDraws, z});
+  }
+  for (const RunShape& shape : shapes) {
+    const TrialPlan plan = make_plan(shape);
+    for (const std::uint32_t seed : {1U, 2U}) {
+      const bool expected = hits_by_sorting(seed, shape) == 1;
+      for (const auto& [entries0, entries1] : rooms) {
+        if (shape.n == 2 && (entries0 < plan.k / 2 || entries1 < plan.k - plan.k / 2)) {
+          continue;
+        }
+        EXPECT_EQ(pair_hits_in_rooms(seed, plan, entries0, entries1), expected)
+            << describe(seed, shape) << " reach prefix " << reach_prefix(plan) << " rooms "
+            << entries0 << " and " << entries1;
+      }
+    }
+  }
+}
+
 // A trial replayed by one thread or by a pair of threads, its draws gathered in one pass or in
 // several, must find what sorting it finds.
 TEST(ReplayedTrial, FindsWhatSortingTheWholeTrialFinds) {
@@ -47,8 +110,8 @@ TEST(ReplayedTrial, FindsWhatSortingTheWholeTrialFinds) {
       {{1, 100'000, 150'000, 4}, true},
       // Z reached within the first prefixes: a pair stops together at the first hit.
       {{1, 1'000'000, 300'001, 2}, true},
-      // About 100,000 draws of each value, more than the fine room holds: each fine range is
-      // then counted straight from its coarse range.
+      // About 100,000 draws of each value, more than the fine room holds: the coarse range,
+      // four values wide, is counted whole in the tally.
       {{1, 4, 400'000, 100'010}, false},
   };
   // The chains alone, and the engine's stepping here (draw_blocks_test.cpp tries every other).
@@ -101,18 +164,59 @@ TEST(ReplayedTrial, CountsEveryDrawOfShortTrials) {
   }
 }
 
-// Trials whose Z is near K sort their first reach_prefix draws, which may hold a hit, leave every
-// value out of reach (Z = K: two different draws; N = 2: about 1,432 draws of each value after
-// 2,864, where 1,464 are needed, most times) or settle nothing, and the trial is then looked at
-// whole. Each answer must be the sorting loop's, alone and as a pair.
+// Trials whose Z is near K: Z = K, where two different first draws leave every value out of
+// reach; 1,000 values, where a look at 13 draws for three equal ones settles most trials; and two
+// values, where no early look pays and each prefix is looked at whole. Each answer must be the
+// sorting loop's, alone and as a pair.
 TEST(ReplayedTrial, SettlesTrialsOutOfReachAsSortingDoes) {
   const std::vector<RunShape> shapes = {
       {1, 2, 3000, 1600}, {1, 2147483647, 100'000, 100'000}, {1, 1000, 20'000, 19'990}};
   for (const RunShape& shape : shapes) {
-    const TrialPlan plan = make_plan(shape);
-    ASSERT_LT(reach_prefix(plan), plan.first_look) << describe(0, shape);
     expect_seeds_answered_as_sorting(shape, 60);
   }
+}
+
+// The reach look of a trial whose Z is near K: its first L draws looked at for L - (K - Z) equal
+// values, where none means no value can reach Z. Among 2^31-1 values it asks for a handful (the
+// whole reach prefix, 2(K - Z) + 64 draws, took minutes to sort at K = 2^31-1), and leaves 1 or 2
+// draws at Z = 4 and 5 over 100,003 draws; among 1,000 values it looks at 13 draws for three
+// equal ones, which it finds now and then, and the trial is then looked at whole. Alone and as a
+// pair, each answer must be the sorting loop's.
+TEST(ReplayedTrial, SettlesByItsReachLookAsSortingDoes) {
+  struct Case {
+    RunShape shape;
+    std::uint32_t length;  // the reach look's draws; 0 for none
+  };
+  const std::vector<Case> cases = {
+      {{1, 2147483647, 100'003, 3}, 0},  // a look for pairs would come no sooner than the first
+      {{1, 2147483647, 100'003, 4}, 100'002},
+      {{1, 2147483647, 100'003, 5}, 100'001},
+      {{1, 2147483647, 100'003, 75'034}, 24'972},
+      {{1, 1000, 20'000, 19'990}, 13},
+      {{1, 2, 3000, 1600}, 0},  // two values: some value is near z at every length
+  };
+  for (const Case& c : cases) {
+    const TrialPlan plan = make_plan(c.shape);
+    const ReachLook reach = reach_look(plan);
+    EXPECT_EQ(reach.length, c.length) << describe(0, c.shape);
+    if (reach.length != 0) {
+      EXPECT_EQ(reach.z, plan.z - (plan.k - reach.length)) << describe(0, c.shape);
+    }
+    EngineResources resources = unlimited();
+    ReplayScratch scratch(resources, plan, plan.k, DrawStepping{});
+    for (std::uint32_t seed = 1; seed <= 40; ++seed) {
+      const bool expected = hits_by_sorting(seed, c.shape) == 1;
+      EXPECT_EQ(replayed_trial_hits(seed, plan, scratch), expected) << describe(seed, c.shape);
+      EXPECT_EQ(pair_hits_in_rooms(seed, plan, plan.k / 2, plan.k - plan.k / 2), expected)
+          << describe(seed, c.shape) << " as a pair";
+    }
+  }
+  // Two trials of tens of millions of draws and more, by their plans alone: looks of K - Z + 10
+  // and K - Z + 5 draws.
+  EXPECT_EQ(reach_look(make_plan({1, 2147483647, 2147483647, 1'610'874'911})).length,
+            2147483647U - 1'610'874'911U + 10);
+  EXPECT_EQ(reach_look(make_plan({1, 2147483647, 67'108'864, 50'594'324})).length,
+            67'108'864U - 50'594'324U + 5);
 }
 
 // A pair whose rooms cannot hold one range between them answers nothing, on both sides, rather
