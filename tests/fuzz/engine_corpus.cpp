@@ -42,7 +42,7 @@ EngineInputBytes shape(std::uint32_t seed, std::int32_t trials, std::int32_t n, 
                              : static_cast<std::uint8_t>(192 + trials / 128 - 1);
   in.n_choice = 20;  // n_raw
   in.n_raw = static_cast<std::uint32_t>(n);
-  in.k_choice = fuzz::k_up_to_2_21;
+  in.k_choice = fuzz::kExactK;
   in.k_raw = static_cast<std::uint32_t>(k - 1);
   in.z_choice = fuzz::z_uniform;
   in.z_raw = static_cast<std::uint32_t>(z - 1);

@@ -43,9 +43,9 @@ struct EngineInputBytes {
   std::uint8_t trials = 0;    // below 128: one trial; else 1 + trials % 64
   std::uint8_t n_choice = 0;  // n_choice % 24 picks from kFuzzedN, or 20 .. 23 takes n_raw
   std::uint32_t n_raw = 0;
-  std::uint8_t k_choice = 0;  // k_choice % 8: the K_mode below
+  std::uint8_t k_choice = 0;  // k_choice % 16: kKLimits below
   std::uint32_t k_raw = 0;
-  std::uint8_t z_choice = 0;  // z_choice % 8: the Z_mode below
+  std::uint8_t z_choice = 0;  // z_choice % 8: the ZMode below
   std::uint32_t z_raw = 0;
   std::uint8_t threads = 0;             // odd: two threads; even: one
   std::uint8_t path = 0;                // path % 32: an EnginePath below 15, else automatic
@@ -126,16 +126,15 @@ inline constexpr std::array<std::int32_t, 23> kFuzzedK = {
     65535,  65536,   65537,   131071,  262143,  262144,  262145, 524287,
     524288, 1048575, 1048576, 1048577, 1572864, 2097151, 2097152};
 
-enum KMode : std::uint8_t {
-  k_up_to_128,     // 1 + k_raw % 128
-  k_up_to_4096,    // 1 + k_raw % 4096
-  k_up_to_2_17,    // 1 + k_raw % 2^17
-  k_up_to_2_21,    // 1 + k_raw % 2^21
-  k_listed,        // kFuzzedK[k_raw % 23]
-  k_not_positive,  // -(k_raw % 4)
-  k_up_to_1024,    // 1 + k_raw % 1024
-  k_up_to_2_19,    // 1 + k_raw % 2^19
-};
+// K by k_choice % 16, weighted towards short trials so that most inputs run in milliseconds:
+// 1 + k_raw % limit, or kFuzzedK[k_raw % 23] (k_listed), or -(k_raw % 4) (k_not_positive).
+inline constexpr std::uint32_t k_listed = 0;
+inline constexpr std::uint32_t k_not_positive = 1;
+inline constexpr std::array<std::uint32_t, 16> kKLimits = {
+    128,     128,     128,     128,     1024,    1024,     4096,     4096,
+    1 << 14, 1 << 16, 1 << 17, 1 << 19, 1 << 21, k_listed, k_listed, k_not_positive};
+// The k_choice whose K is 1 + k_raw % 2^21.
+inline constexpr std::uint8_t kExactK = 12;
 
 // Z for K (any positive K; shapes with K <= 0 take Z from z_raw as a small number). Z is clamped
 // to 1 .. K+1 except in z_any. `near` is z_raw % 17 - 8.
@@ -270,25 +269,14 @@ class EngineFuzzCase {
 
  private:
   static std::int32_t k_from(std::uint8_t choice, std::uint32_t raw) {
-    switch (static_cast<KMode>(choice % 8)) {
-      case k_up_to_128:
-        return static_cast<std::int32_t>(1 + raw % 128);
-      case k_up_to_4096:
-        return static_cast<std::int32_t>(1 + raw % 4096);
-      case k_up_to_2_17:
-        return static_cast<std::int32_t>(1 + raw % (1U << 17));
-      case k_up_to_2_21:
-        return static_cast<std::int32_t>(1 + raw % (1U << 21));
-      case k_listed:
-        return kFuzzedK[raw % kFuzzedK.size()];
-      case k_not_positive:
-        return -static_cast<std::int32_t>(raw % 4);
-      case k_up_to_1024:
-        return static_cast<std::int32_t>(1 + raw % 1024);
-      case k_up_to_2_19:
-        return static_cast<std::int32_t>(1 + raw % (1U << 19));
+    const std::uint32_t limit = kKLimits[choice % kKLimits.size()];
+    if (limit == k_listed) {
+      return kFuzzedK[raw % kFuzzedK.size()];
     }
-    return 1;
+    if (limit == k_not_positive) {
+      return -static_cast<std::int32_t>(raw % 4);
+    }
+    return static_cast<std::int32_t>(1 + raw % limit);
   }
 
   // The Z whose reach prefix, 2(K - Z) + 64, is `prefix`.
