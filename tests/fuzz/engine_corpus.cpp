@@ -180,9 +180,9 @@ std::vector<Entry> entries() {
        with(shape(24, 3, kMost, 600000, 3), {.threads = 2, .path = replayed, .budget = 6}),
        paired});
   list.push_back(
-      {"passes_replayed_4",
-       "trials of 2^21 draws replayed with a 4 MiB budget: four passes a prefix",
-       with(shape(25, 2, kMost, 2097152, 5), {.threads = 1, .path = replayed, .budget = 6}),
+      {"passes_replayed_2",
+       "trials of 2^20 draws replayed with a 4 MiB budget: two passes a prefix",
+       with(shape(25, 2, kMost, 1048576, 5), {.threads = 1, .path = replayed, .budget = 6}),
        [](const HitCount& count, const EngineFuzzCase& run) {
          // The entries a thread's share of the budget gathers at once, as the engine
          // sizes them: under K, so several passes, and K / 4 or more, so the trials

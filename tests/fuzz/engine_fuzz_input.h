@@ -33,8 +33,10 @@ namespace coincidenze::fuzz {
 // Trials times K stays within this many draws (trials are cut to fit), so that one input takes
 // well under a second in the sanitized build and libFuzzer's -timeout means a hang. The paths'
 // race takes at most a sixteenth of a run's trials, three slices of about 2^15 draws for each of
-// at least two candidates: it needs about 3.1 million draws, and this allows them.
-inline constexpr std::int64_t kMostDraws = std::int64_t{1} << 22;
+// at least two candidates, so it needs about 3.1 million draws: a run of more than 64 trials
+// with the race's threshold lowered may draw twice as many.
+inline constexpr std::int64_t kMostDraws = std::int64_t{1} << 21;
+inline constexpr std::int64_t kMostRacingDraws = std::int64_t{1} << 22;
 
 // The fields, in the order of their bytes; integers little-endian. An input shorter than the
 // layout reads zeros for the missing bytes, and bytes beyond it are ignored.
@@ -223,7 +225,9 @@ class EngineFuzzCase {
     const std::int64_t trials = in.trials < 128   ? 1
                                 : in.trials < 192 ? 1 + in.trials % 64
                                                   : 128 * (1 + in.trials % 64);
-    const std::int64_t fits = shape_.k > 0 ? std::max<std::int64_t>(1, kMostDraws / shape_.k) : 64;
+    const bool may_race = trials > 64 && in.race_from % 4 != 0;
+    const std::int64_t most = may_race ? kMostRacingDraws : kMostDraws;
+    const std::int64_t fits = shape_.k > 0 ? std::max<std::int64_t>(1, most / shape_.k) : 64;
     shape_.trials = static_cast<std::int32_t>(std::min(trials, fits));
     options_.threads = (in.threads & 1) != 0 ? 2 : 1;
     const std::uint8_t path = in.path % 32;
