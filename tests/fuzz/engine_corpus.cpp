@@ -67,7 +67,10 @@ EngineInputBytes with(EngineInputBytes in, const With& options) {
   in.draws_per_thread = options.draws_per_thread;
   in.race_from = options.race_from;
   in.budget = options.budget;
-  in.gate = static_cast<std::uint8_t>(options.gate);
+  // kGateModes: grant first, then each refusal in the enumeration's order from 3 on.
+  in.gate = options.gate == fuzz::GateMode::grant
+                ? 0
+                : static_cast<std::uint8_t>(2 + static_cast<int>(options.gate));
   in.gate_nth = options.gate_nth;
   return in;
 }
@@ -167,10 +170,15 @@ std::vector<Entry> entries() {
                   with(shape(21, 1, kMost, 100000, 3), {.threads = 2, .path = replayed}), paired});
   EngineInputBytes reach = shape(22, 1, kMost, 100000, 3);
   reach.z_choice = fuzz::z_reach_is_room;
-  reach.z_raw = 8;  // the reach prefix is half of K
+  reach.z_raw = 1;  // the reach prefix is half of K, rounded up
   list.push_back({"pair_reach_prefix_settles",
                   "the pair, Z where the reach prefix fills one room (equal rooms): out of reach",
                   with(reach, {.threads = 2, .path = replayed}), paired});
+  EngineInputBytes focused = with(shape(34, 1, 65537, 4096, 3), {});
+  focused.focus = 1;
+  focused.path = 1;  // odd: the replay forced
+  list.push_back(
+      {"pair_focus", "the bytes' pair focus: one short trial shared by the pair", focused, paired});
   EngineInputBytes long_trial = shape(23, 1, kMost, 1572864, 3);
   list.push_back({"pair_automatic_long_trial",
                   "the automatic choice shares one long trial (K = 1,572,864) as a pair",

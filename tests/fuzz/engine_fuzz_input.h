@@ -42,7 +42,11 @@ inline constexpr std::int64_t kMostRacingDraws = std::int64_t{1} << 22;
 // layout reads zeros for the missing bytes, and bytes beyond it are ignored.
 struct EngineInputBytes {
   std::uint32_t seed = 0;
-  std::uint8_t trials = 0;    // below 128: one trial; else 1 + trials % 64
+  // 1 (mod 4): one trial shared by a pair of threads, the rest as below (pair_focus).
+  std::uint8_t focus = 0;
+  // Below 128: one trial; below 192: 1 + trials % 64; else 128 (1 + trials % 64), up to 8,192,
+  // which the races need (a race takes at most a sixteenth of the trials).
+  std::uint8_t trials = 0;
   std::uint8_t n_choice = 0;  // n_choice % 24 picks from kFuzzedN, or 20 .. 23 takes n_raw
   std::uint32_t n_raw = 0;
   std::uint8_t k_choice = 0;  // k_choice % 16: kKLimits below
@@ -55,11 +59,9 @@ struct EngineInputBytes {
   std::uint8_t draws_per_thread = 0;    // % 4: the engine's own, 1, 64 or 4096
   std::uint8_t race_from = 0;           // % 4: the engine's own, 1, 1024 or 65536 draws
   std::uint8_t budget = 0;              // % 8: kBudgets
-  std::uint8_t gate = 0;                // % 6: GateMode
+  std::uint8_t gate = 0;                // % 8: kGateModes
   std::uint8_t gate_nth = 0;            // which request a gate refuses
   std::array<std::uint8_t, 8> costs{};  // the race's costs, by turn
-
-  static constexpr std::size_t kSize = 4 + 1 + 1 + 4 + 1 + 4 + 1 + 4 + 8 + 8;
 
   static EngineInputBytes read(const std::uint8_t* data, std::size_t size) {
     std::size_t at = 0;
@@ -73,6 +75,7 @@ struct EngineInputBytes {
     };
     EngineInputBytes in;
     in.seed = word();
+    in.focus = byte();
     in.trials = byte();
     in.n_choice = byte();
     in.n_raw = word();
@@ -98,6 +101,7 @@ struct EngineInputBytes {
       }
     };
     word(seed);
+    out.push_back(focus);
     out.push_back(trials);
     out.push_back(n_choice);
     word(n_raw);
@@ -139,7 +143,8 @@ inline constexpr std::array<std::uint32_t, 16> kKLimits = {
 inline constexpr std::uint8_t kExactK = 12;
 
 // Z for K (any positive K; shapes with K <= 0 take Z from z_raw as a small number). Z is clamped
-// to 1 .. K+1 except in z_any. `near` is z_raw % 17 - 8.
+// to 1 .. K+1 except in z_any. `near` is 0 for odd z_raw, else (z_raw / 2) % 17 - 8; `pick`, which
+// of the listed prefixes, is z_raw / 2^16 modulo their number.
 enum ZMode : std::uint8_t {
   z_uniform,        // 1 + z_raw % (K + 1)
   z_near_k,         // K + 1 - z_raw % 16
@@ -156,7 +161,7 @@ enum ZMode : std::uint8_t {
 inline constexpr std::array<std::size_t, 8> kBudgets = {
     kEngineMemoryBudget, 0, 4 << 10, 64 << 10, 256 << 10, 1 << 20, 4 << 20, 16 << 20};
 
-enum class GateMode {
+enum class GateMode : std::uint8_t {
   grant,
   refuse_memory,
   refuse_threads,
@@ -164,6 +169,15 @@ enum class GateMode {
   refuse_nth_thread,
   refuse_all
 };
+// The gate by the gate byte % 8: most runs are granted all, so that the other choices count.
+inline constexpr std::array<GateMode, 8> kGateModes = {GateMode::grant,
+                                                       GateMode::grant,
+                                                       GateMode::grant,
+                                                       GateMode::refuse_memory,
+                                                       GateMode::refuse_threads,
+                                                       GateMode::refuse_nth_allocation,
+                                                       GateMode::refuse_nth_thread,
+                                                       GateMode::refuse_all};
 
 // Refuses as its mode says, counting the requests from every thread.
 class FuzzGate : public ResourceGate {
@@ -211,7 +225,8 @@ class EngineFuzzCase {
  public:
   explicit EngineFuzzCase(const EngineInputBytes& in)
       : seed_(in.seed),
-        gate_mode_(static_cast<GateMode>(in.gate % 6)),
+        pair_focus_(in.focus % 4 == 1),
+        gate_mode_(pair_focus_ ? GateMode::grant : kGateModes[in.gate % 8]),
         // The first or second thread start (a run starts one or two), or one of the first 16
         // allocations.
         nth_(gate_mode_ == GateMode::refuse_nth_thread ? 1 + in.gate_nth % 2
@@ -240,6 +255,16 @@ class EngineFuzzCase {
     options_.race_from_draws = kRaceFrom[in.race_from % 4];
     options_.memory_budget = kBudgets[in.budget % 8];
     options_.gate = &gate_;  // which also counts the requests when it grants them all
+    if (pair_focus_) {
+      // One trial, two threads, a thread worth starting for any K, the memory it wants and the
+      // replay, forced or chosen: the pair, whose two rooms differ where K is odd or beyond a
+      // large page. The shape and the processor still come from the bytes.
+      shape_.trials = shape_.k > 0 ? 1 : shape_.trials;
+      options_.threads = 2;
+      options_.draws_per_thread = 1;
+      options_.memory_budget = kEngineMemoryBudget;
+      options_.path = (in.path & 1) != 0 ? EnginePath::replayed : EnginePath::automatic;
+    }
     options_.meter = &meter_;
   }
   EngineFuzzCase(const EngineFuzzCase&) = delete;
@@ -262,11 +287,12 @@ class EngineFuzzCase {
         gate_mode_ == GateMode::refuse_nth_thread) {
       gate += std::to_string(nth_);
     }
-    return "seed " + std::to_string(seed_) + " trials " + std::to_string(shape_.trials) + " N " +
-           std::to_string(shape_.n) + " K " + std::to_string(shape_.k) + " Z " +
-           std::to_string(shape_.z) + " threads " + std::to_string(options_.threads) + " path " +
-           std::string(path_name(options_.path)) + " processor " + processor_name_ +
-           " draws_per_thread " + std::to_string(options_.draws_per_thread) + " race_from_draws " +
+    return std::string(pair_focus_ ? "pair: " : "") + "seed " + std::to_string(seed_) + " trials " +
+           std::to_string(shape_.trials) + " N " + std::to_string(shape_.n) + " K " +
+           std::to_string(shape_.k) + " Z " + std::to_string(shape_.z) + " threads " +
+           std::to_string(options_.threads) + " path " + std::string(path_name(options_.path)) +
+           " processor " + processor_name_ + " draws_per_thread " +
+           std::to_string(options_.draws_per_thread) + " race_from_draws " +
            std::to_string(options_.race_from_draws) + " memory_budget " +
            std::to_string(options_.memory_budget) + " gate " + gate;
   }
@@ -297,8 +323,9 @@ class EngineFuzzCase {
       return static_cast<std::int32_t>(raw % 8) - 2;
     }
     const std::int64_t k = k_signed;
-    const std::int64_t near = static_cast<std::int64_t>(raw % 17) - 8;
-    const std::uint32_t pick = raw >> 8;
+    // Half the time the very value, else up to 8 either side.
+    const std::int64_t near = (raw & 1) != 0 ? 0 : static_cast<std::int64_t>((raw >> 1) % 17) - 8;
+    const std::uint32_t pick = raw >> 16;
     std::int64_t z = 1;
     switch (mode) {
       case z_uniform:
@@ -361,6 +388,7 @@ class EngineFuzzCase {
   std::uint32_t seed_;
   RunShape shape_{};
   EngineOptions options_;
+  bool pair_focus_;
   GateMode gate_mode_;
   int nth_;
   FuzzGate gate_;
