@@ -31,15 +31,15 @@ using fuzz::EngineFuzzCase;
 using fuzz::EngineInputBytes;
 
 // The bytes for a shape given exactly: K up to 2^21, Z up to K + 1, trials up to 64 or a multiple
-// of 128.
+// of 1,024.
 EngineInputBytes shape(std::uint32_t seed, std::int32_t trials, std::int32_t n, std::int32_t k,
                        std::int32_t z) {
   EngineInputBytes in;
   in.seed = seed;
-  // 1 .. 64 trials, or a multiple of 128 up to 8,192.
+  // 1 .. 64 trials, or a multiple of 1,024 up to 8,192 (cut to the draws an input may take).
   in.trials = trials <= 1    ? 0
               : trials <= 64 ? static_cast<std::uint8_t>(128 + trials - 1)
-                             : static_cast<std::uint8_t>(192 + trials / 128 - 1);
+                             : static_cast<std::uint8_t>(248 + trials / 1024 - 1);
   in.n_choice = 20;  // n_raw
   in.n_raw = static_cast<std::uint32_t>(n);
   in.k_choice = fuzz::kExactK;
@@ -157,13 +157,13 @@ std::vector<Entry> entries() {
                   }});
   list.push_back({"race_targets",
                   "the trial lanes' targets race (race_from_draws = 1) on the first trials",
-                  with(shape(19, 4608, 365, 128, 3), {.threads = 2, .race_from = 1}),
+                  with(shape(19, 5120, 365, 128, 3), {.threads = 2, .race_from = 1}),
                   [](const HitCount& count, const EngineFuzzCase&) {
                     return counted_by(count, trial_lanes) && count.raced > 0;
                   }});
   list.push_back(
       {"race_paths", "the portable paths race on the first trials",
-       with(shape(20, 128, 4, 32768, 8200), {.threads = 1, .processor = 9, .race_from = 1}),
+       with(shape(20, 1024, 4, 32768, 8200), {.threads = 1, .processor = 9, .race_from = 1}),
        [](const HitCount& count, const EngineFuzzCase&) { return count.raced > 0; }});
 
   list.push_back({"pair_one_trial", "one trial shared by a pair of threads (equal rooms)",

@@ -42,10 +42,12 @@ inline constexpr std::int64_t kMostRacingDraws = std::int64_t{1} << 22;
 // layout reads zeros for the missing bytes, and bytes beyond it are ignored.
 struct EngineInputBytes {
   std::uint32_t seed = 0;
-  // 1 (mod 4): one trial shared by a pair of threads, the rest as below (pair_focus).
+  // 1 (mod 4): one trial shared by a pair of threads, Z often where the reach prefix meets half
+  // of K; the rest as below.
   std::uint8_t focus = 0;
-  // Below 128: one trial; below 192: 1 + trials % 64; else 128 (1 + trials % 64), up to 8,192,
-  // which the races need (a race takes at most a sixteenth of the trials).
+  // Below 128: one trial; below 248: 1 + trials % 64; else 1024 (1 + trials % 8), up to 8,192,
+  // which the races need (a race takes at most a sixteenth of the trials); rarely, since such
+  // runs take longest.
   std::uint8_t trials = 0;
   std::uint8_t n_choice = 0;  // n_choice % 24 picks from kFuzzedN, or 20 .. 23 takes n_raw
   std::uint32_t n_raw = 0;
@@ -126,21 +128,20 @@ inline constexpr std::array<std::int32_t, 20> kFuzzedN = {
     -1,        0,         1,         2,          3,  16, 256,  65535,  65536,     65537,
     268435455, 268435456, 268435457, 2147483647, -2, -3, -365, -65536, kMinInt32, 365};
 
-// K at the lanes' registers, the draw blocks, the sizes of rooms and large pages.
-inline constexpr std::array<std::int32_t, 23> kFuzzedK = {
-    2,      3,       31,      32,      33,      128,     129,    4096,
-    65535,  65536,   65537,   131071,  262143,  262144,  262145, 524287,
-    524288, 1048575, 1048576, 1048577, 1572864, 2097151, 2097152};
+// K at the lanes' registers, the draw blocks, the sizes of rooms and large pages, and none.
+inline constexpr std::array<std::int32_t, 26> kFuzzedK = {
+    -3,     -1,     0,       2,       3,       31,      32,      33,     128,
+    129,    4096,   65535,   65536,   65537,   131071,  262143,  262144, 262145,
+    524287, 524288, 1048575, 1048576, 1048577, 1572864, 2097151, 2097152};
 
 // K by k_choice % 16, weighted towards short trials so that most inputs run in milliseconds:
-// 1 + k_raw % limit, or kFuzzedK[k_raw % 23] (k_listed), or -(k_raw % 4) (k_not_positive).
+// 1 + k_raw % limit, or kFuzzedK[k_raw % 26] (k_listed). K <= 0 comes from kFuzzedK.
 inline constexpr std::uint32_t k_listed = 0;
-inline constexpr std::uint32_t k_not_positive = 1;
 inline constexpr std::array<std::uint32_t, 16> kKLimits = {
-    128,     128,     128,     128,     1024,    1024,     4096,     4096,
-    1 << 14, 1 << 16, 1 << 17, 1 << 19, 1 << 21, k_listed, k_listed, k_not_positive};
+    128,  128,  128,     128,     1024,    1024,    1024,    4096,
+    4096, 4096, 1 << 14, 1 << 16, 1 << 17, 1 << 19, 1 << 21, k_listed};
 // The k_choice whose K is 1 + k_raw % 2^21.
-inline constexpr std::uint8_t kExactK = 12;
+inline constexpr std::uint8_t kExactK = 14;
 
 // Z for K (any positive K; shapes with K <= 0 take Z from z_raw as a small number). Z is clamped
 // to 1 .. K+1 except in z_any. `near` is 0 for odd z_raw, else (z_raw / 2) % 17 - 8; `pick`, which
@@ -236,10 +237,13 @@ class EngineFuzzCase {
     shape_.n = in.n_choice % 24 < kFuzzedN.size() ? kFuzzedN[in.n_choice % 24]
                                                   : static_cast<std::int32_t>(in.n_raw);
     shape_.k = k_from(in.k_choice, in.k_raw);
-    shape_.z = z_from(in.z_choice, in.z_raw, shape_.k);
+    // The pair's decisions turn on the reach prefix against its rooms: there, half the shapes
+    // have Z where the reach prefix meets half of K.
+    shape_.z = z_from(pair_focus_ && in.z_choice % 2 == 0 ? z_reach_is_room : in.z_choice, in.z_raw,
+                      shape_.k);
     const std::int64_t trials = in.trials < 128   ? 1
-                                : in.trials < 192 ? 1 + in.trials % 64
-                                                  : 128 * (1 + in.trials % 64);
+                                : in.trials < 248 ? 1 + in.trials % 64
+                                                  : 1024 * (1 + in.trials % 8);
     const bool may_race = trials > 64 && in.race_from % 4 != 0;
     const std::int64_t most = may_race ? kMostRacingDraws : kMostDraws;
     const std::int64_t fits = shape_.k > 0 ? std::max<std::int64_t>(1, most / shape_.k) : 64;
@@ -302,9 +306,6 @@ class EngineFuzzCase {
     const std::uint32_t limit = kKLimits[choice % kKLimits.size()];
     if (limit == k_listed) {
       return kFuzzedK[raw % kFuzzedK.size()];
-    }
-    if (limit == k_not_positive) {
-      return -static_cast<std::int32_t>(raw % 4);
     }
     return static_cast<std::int32_t>(1 + raw % limit);
   }
