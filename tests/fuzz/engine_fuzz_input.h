@@ -42,8 +42,8 @@ inline constexpr std::int64_t kMostRacingDraws = std::int64_t{1} << 22;
 // layout reads zeros for the missing bytes, and bytes beyond it are ignored.
 struct EngineInputBytes {
   std::uint32_t seed = 0;
-  // 1 (mod 4): one trial shared by a pair of threads, K often past 2^20 and Z often where the
-  // reach prefix meets half of K; the rest as below.
+  // Odd: one trial shared by a pair of threads, K often past 2^20 and Z often where the reach
+  // prefix meets half of K; the rest as below.
   std::uint8_t focus = 0;
   // Below 128: one trial; below 248: 1 + trials % 64; else 1024 (1 + trials % 8), up to 8,192,
   // which the races need (a race takes at most a sixteenth of the trials); rarely, since such
@@ -226,7 +226,7 @@ class EngineFuzzCase {
  public:
   explicit EngineFuzzCase(const EngineInputBytes& in)
       : seed_(in.seed),
-        pair_focus_(in.focus % 4 == 1),
+        pair_focus_(in.focus % 2 == 1),
         gate_mode_(pair_focus_ ? GateMode::grant : kGateModes[in.gate % 8]),
         // The first or second thread start (a run starts one or two), or one of the first 16
         // allocations.
@@ -237,8 +237,8 @@ class EngineFuzzCase {
     shape_.n = in.n_choice % 24 < kFuzzedN.size() ? kFuzzedN[in.n_choice % 24]
                                                   : static_cast<std::int32_t>(in.n_raw);
     // The pair splits the sample buffer at a large page (2^19 entries) from K = 2^20 on, which
-    // makes its two rooms differ widely: a quarter of its shapes have such a K.
-    shape_.k = pair_focus_ && in.k_choice % 4 == 3
+    // makes its two rooms differ widely: half its shapes have such a K.
+    shape_.k = pair_focus_ && in.k_choice % 2 == 1
                    ? static_cast<std::int32_t>((1U << 20) + in.k_raw % (1U << 20))
                    : k_from(in.k_choice, in.k_raw);
     // The pair's decisions turn on the reach prefix against its rooms: there, half the shapes
