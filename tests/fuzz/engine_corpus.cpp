@@ -2,7 +2,8 @@
 // engine (a path, threads, the pair, spills, a race, a target, a refused resource). Add an entry
 // here and write the corpus again; never edit the corpus's bytes by hand.
 //
-//   engine_corpus write DIR   writes every entry to DIR/NAME and the list of them to DIR/README.md
+//   engine_corpus write DIR   writes every entry to DIR/NAME and the list of them to DIR.md (beside
+//                             DIR, not in it: libFuzzer reads every file of DIR as an input)
 //   engine_corpus check DIR   checks that DIR holds exactly those files with those bytes, and that
 //                             each entry, run, gives the sorting loop's count and reaches what it
 //                             claims (an entry limited to a target this processor lacks is skipped)
@@ -279,12 +280,14 @@ std::string reached_text(const HitCount& count) {
 
 int write(const std::filesystem::path& dir) {
   std::filesystem::create_directories(dir);
-  std::ofstream readme(dir / "README.md");
-  readme
-      << "# The engine fuzzer's seed corpus\n\n"
-         "Written by `engine_corpus write` (tests/fuzz/engine_corpus.cpp) and checked by\n"
-         "`engine_corpus check` (a test of the sanitize build): each file, run, gives the\n"
-         "sorting loop's count and reaches what is listed. This file is read as an input too.\n\n";
+  std::filesystem::path list = dir;
+  list += ".md";
+  std::ofstream readme(list);
+  readme << "# The engine fuzzer's seed corpus\n\n"
+            "Written by `engine_corpus write` (tests/fuzz/engine_corpus.cpp) and checked by\n"
+            "`engine_corpus check` (a test of the sanitize build): each file, run, gives the\n"
+            "sorting loop's count and reaches what is listed. The list is kept beside the folder,\n"
+            "since libFuzzer reads every file in it as an input.\n\n";
   for (const Entry& entry : entries()) {
     const std::vector<std::uint8_t> bytes = entry.bytes.bytes();
     std::ofstream(dir / entry.name, std::ios::binary)
@@ -298,7 +301,7 @@ int write(const std::filesystem::path& dir) {
 
 int check(const std::filesystem::path& dir) {
   int failures = 0;
-  std::set<std::string> names = {"README.md"};
+  std::set<std::string> names;
   for (const Entry& entry : entries()) {
     names.insert(entry.name);
     std::ifstream file(dir / entry.name, std::ios::binary);
