@@ -30,8 +30,9 @@
 
 namespace coincidenze::fuzz {
 
-// Trials times K stays within this many draws (trials are cut to fit), so that one input takes
-// well under a second in the sanitized build and libFuzzer's -timeout means a hang. The paths'
+// Trials times K stays within this many draws (trials are cut to fit), so that one input takes at
+// most a few seconds in the sanitized build, even on a busy machine, and libFuzzer's -timeout (10 s
+// in CI) means a hang. The paths'
 // race takes at most a sixteenth of a run's trials, three slices of about 2^15 draws for each of
 // at least two candidates, so it needs about 3.1 million draws: a run of more than 64 trials
 // with the race's threshold lowered may draw twice as many.
