@@ -15,13 +15,10 @@
 namespace coincidenze {
 namespace {
 
-// The trial as two threads count it together, each with a room of `entries` draws.
-std::optional<bool> pair_hits(std::uint32_t seed, const TrialPlan& plan, std::uint32_t entries,
-                              DrawStepping stepping) {
-  EngineResources resources = unlimited();
-  ReplayScratch side0(resources, plan, entries, stepping);
-  ReplayScratch side1(resources, plan, entries, stepping);
-  EXPECT_TRUE(side0.made() && side1.made());
+// The trial as two threads count it together, side 1 on a thread of its own; both sides must
+// give the same answer.
+std::optional<bool> pair_answer(ReplayScratch& side0, ReplayScratch& side1, std::uint32_t seed,
+                                const TrialPlan& plan) {
   ReplayPair pair(side0, side1);
   std::optional<bool> side1_hits;
   std::thread helper([&] { side1_hits = pair.trial_hits(1, seed, plan); });
@@ -29,6 +26,16 @@ std::optional<bool> pair_hits(std::uint32_t seed, const TrialPlan& plan, std::ui
   helper.join();
   EXPECT_EQ(side0_hits, side1_hits) << "the two sides of a pair disagree";
   return side0_hits;
+}
+
+// The trial as two threads count it together, each with a room of `entries` draws.
+std::optional<bool> pair_hits(std::uint32_t seed, const TrialPlan& plan, std::uint32_t entries,
+                              DrawStepping stepping) {
+  EngineResources resources = unlimited();
+  ReplayScratch side0(resources, plan, entries, stepping);
+  ReplayScratch side1(resources, plan, entries, stepping);
+  EXPECT_TRUE(side0.made() && side1.made());
+  return pair_answer(side0, side1, seed, plan);
 }
 
 // The trial as two threads count it together in rooms of `entries0` and `entries1` draws, lent
@@ -41,13 +48,7 @@ std::optional<bool> pair_hits_in_rooms(std::uint32_t seed, const TrialPlan& plan
   ReplayScratch side0(resources, plan, room0, DrawStepping{});
   ReplayScratch side1(resources, plan, room1, DrawStepping{});
   EXPECT_TRUE(side0.made() && side1.made());
-  ReplayPair pair(side0, side1);
-  std::optional<bool> side1_hits;
-  std::thread helper([&] { side1_hits = pair.trial_hits(1, seed, plan); });
-  const std::optional<bool> side0_hits = pair.trial_hits(0, seed, plan);
-  helper.join();
-  EXPECT_EQ(side0_hits, side1_hits) << "the two sides of a pair disagree";
-  return side0_hits;
+  return pair_answer(side0, side1, seed, plan);
 }
 
 // Every decision that ends a side's work must be the other side's too, whatever the two rooms:
