@@ -91,9 +91,14 @@ async function openPage(viewport = kViewport, {hash = '', fixClock = true, conte
   const clocksFixed = [];
   if (fixClock) {
     page.on('worker', (worker) => {
-      clocksFixed.push(worker.evaluate((seconds) => {
+      const fixing = worker.evaluate((seconds) => {
         Date.now = () => seconds * 1000;
-      }, kFixedSeconds));
+      }, kFixedSeconds);
+      // A worker the page starts for the next run may still be starting when a test closes the
+      // page; its evaluation then fails with nobody waiting for it. The test that waits for the
+      // clocks (fixClocks) still sees the failure; one that closed the page does not care.
+      fixing.catch(() => {});
+      clocksFixed.push(fixing);
     });
   }
   page.fixClocks = () => Promise.all(clocksFixed);
