@@ -9,7 +9,6 @@
 #include "simulation/engine/path_table.h"
 #include "simulation/engine/run_context.h"
 #include "simulation/engine/stepping_race.h"
-#include "simulation/engine/target_race.h"
 #include "simulation/kernels/trial_lanes/lanes_targets.h"
 
 namespace coincidenze {
@@ -172,22 +171,13 @@ HitCount count_hits(std::uint32_t seed, const RunShape& shape, std::int32_t* sam
                  SpillRoom(resources, plan, sample, options.memory_budget / 4, stepping)};
   PathChoice order =
       choose_paths(plan, options.path, options.processor, {static_cast<unsigned>(wanted), trials});
-  // The trial lanes' target first, where they may count the run: their workers, racing or
-  // counting, are made for it.
-  const auto end = order.paths.begin() + static_cast<std::ptrdiff_t>(order.count);
-  const bool lanes_counted =
-      order.count > 0 && (order.paths[0] == EnginePath::trial_lanes ||
-                          (options.path == EnginePath::automatic &&
-                           std::find(order.paths.begin(), end, EnginePath::trial_lanes) != end));
-  const TargetRace targets = choose_lanes_target(plan, seed, options.processor, trials,
-                                                 lanes_counted, options.race_from_draws,
-                                                 options.meter != nullptr ? *options.meter : clock);
-  run.lanes_target = targets.winner;
-  const RaceResult race = options.path == EnginePath::automatic
-                              ? race_first_trials(order, run, targets.trials, trials,
-                                                  options.race_from_draws, options.meter)
-                              : RaceResult{EnginePath::automatic, 0, 0};
-  const std::uint64_t raced = targets.trials + race.trials;
+  // The trial lanes count with the widest target the processor runs.
+  run.lanes_target = preferred_lanes_target(options.processor);
+  const RaceResult race =
+      options.path == EnginePath::automatic
+          ? race_first_trials(order, run, 0, trials, options.race_from_draws, options.meter)
+          : RaceResult{EnginePath::automatic, 0, 0};
+  const std::uint64_t raced = race.trials;
   const std::uint64_t left = trials - raced;
   run.queue.first = raced;
   run.queue.trials = left;
@@ -202,7 +192,7 @@ HitCount count_hits(std::uint32_t seed, const RunShape& shape, std::int32_t* sam
     const bool one_seat = path == EnginePath::replayed && run.one_trial;
     if (const auto counted = run_path(path, run, one_seat ? 1 : wanted)) {
       const bool by_lanes = path == EnginePath::trial_lanes && run.lanes_target != nullptr;
-      return {targets.hits + race.hits + counted->hits,
+      return {race.hits + counted->hits,
               path,
               counted->threads,
               run.spill.spilled(),

@@ -59,7 +59,7 @@ struct HitCount {
   // half of one replayed trial's draws is not among them); 0 when settled.
   unsigned threads;
   std::int32_t spilled;  // trials a thread could not finish with its own memory (see below)
-  std::uint64_t raced;   // the first trials, counted while candidate targets and paths raced
+  std::uint64_t raced;   // the first trials, counted while candidate paths raced
   // The instruction target the trial lanes counted with, where they counted the trials after
   // the race; nothing otherwise.
   std::optional<InstructionTarget> target = std::nullopt;

@@ -10,13 +10,10 @@
 //     processor. Pairs over many values, counted by one thread over a run long enough to warm a
 //     stamp per value, take the repeat tally in the seen bits' place. The list always ends with
 //     the fallbacks, which count any shape.
-//  3. Where the trial lanes are on the list and the processor runs several of their targets,
-//     the targets race on the run's first trials (target_race.h) once it draws at least
-//     EngineOptions::race_from_draws values; else the widest target counts.
-//  4. When nothing is forced and the run draws at least EngineOptions::race_from_draws values,
+//  3. When nothing is forced and the run draws at least EngineOptions::race_from_draws values,
 //     the race (path_race.h) times the kernels on the list and its first tallies on the run's
 //     first trials, and the fastest moves to the front of the list.
-//  5. The first path on the list whose workers' memory can be had counts the rest; prefix
+//  4. The first path on the list whose workers' memory can be had counts the rest; prefix
 //     sorting, last, needs none.
 #pragma once
 

@@ -76,8 +76,8 @@ struct RunContext {
   bool share_one_trial;
   ChunkQueue queue;
   SpillRoom spill;
-  // The target the trial lanes count with, chosen before any worker is made (target_race.h);
-  // null when the processor runs none.
+  // The target the trial lanes count with, the widest the processor runs; null when it runs
+  // none.
   const LanesTarget* lanes_target = nullptr;
   RunProgress* progress = nullptr;  // told of every chunk counted; null when nobody follows
 };

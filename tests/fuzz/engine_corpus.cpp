@@ -156,12 +156,6 @@ std::vector<Entry> entries() {
                   [](const HitCount& count, const EngineFuzzCase&) {
                     return !count.target.has_value() && count.path != trial_lanes;
                   }});
-  list.push_back({"race_targets",
-                  "the trial lanes' targets race (race_from_draws = 1) on the first trials",
-                  with(shape(19, 5120, 365, 128, 3), {.threads = 2, .race_from = 1}),
-                  [](const HitCount& count, const EngineFuzzCase&) {
-                    return counted_by(count, trial_lanes) && count.raced > 0;
-                  }});
   list.push_back(
       {"race_paths", "the portable paths race on the first trials",
        with(shape(20, 1024, 4, 32768, 8200), {.threads = 1, .processor = 9, .race_from = 1}),
