@@ -8,7 +8,6 @@
 #include "simulation/engine/path_registry.h"
 #include "simulation/engine/path_table.h"
 #include "simulation/engine/run_context.h"
-#include "simulation/engine/stepping_race.h"
 #include "simulation/kernels/trial_lanes/lanes_targets.h"
 
 namespace coincidenze {
@@ -149,14 +148,8 @@ HitCount count_hits(std::uint32_t seed, const RunShape& shape, std::int32_t* sam
       trials == 1 || plan.k / ReplayScratch::kMostPasses > std::uint64_t{replay_entries};
   const bool share_one_trial =
       one_trial && options.threads >= 2 && plan.k >= options.draws_per_thread;
-  // Draw blocks serve long trials; where the run draws enough to repay a few microseconds, their
-  // ways of stepping race.
-  CostMeter clock;
-  const DrawStepping stepping =
-      plan.k >= kDrawBlock && trials * plan.k >= options.race_from_draws
-          ? fastest_draw_stepping(options.processor, plan,
-                                  options.meter != nullptr ? *options.meter : clock)
-          : draw_stepping(preferred_lanes_target(options.processor));
+  // Draw blocks, which serve long trials, step with the widest target's fill.
+  const DrawStepping stepping = draw_stepping(preferred_lanes_target(options.processor));
   RunContext run{plan,
                  seed,
                  resources,
