@@ -168,7 +168,7 @@ HitCount count_hits(std::uint32_t seed, const RunShape& shape, std::int32_t* sam
   run.lanes_target = preferred_lanes_target(options.processor);
   const RaceResult race =
       options.path == EnginePath::automatic
-          ? race_first_trials(order, run, 0, trials, options.race_from_draws, options.meter)
+          ? race_first_trials(order, run, trials, options.race_from_draws, options.meter)
           : RaceResult{EnginePath::automatic, 0, 0};
   const std::uint64_t raced = race.trials;
   const std::uint64_t left = trials - raced;

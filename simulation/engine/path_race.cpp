@@ -24,7 +24,7 @@ constexpr std::uint64_t kLeastSliceTrials = std::uint64_t{1} << 14;
 #else
 constexpr std::uint64_t kLeastSliceTrials = 1;
 #endif
-constexpr int kRaceRounds = 3;
+constexpr std::uint64_t kRaceRounds = 3;
 // The race takes at most this share of a run's trials.
 constexpr std::uint64_t kRaceShare = 16;
 
@@ -34,11 +34,11 @@ struct Counting {
   double cost;
 };
 
-// Runs `rounds` slices of `trials` trials each on one worker of the path, from trial `first`
+// Runs kRaceRounds slices of `trials` trials each on one worker of the path, from trial `first`
 // on; nothing when the worker cannot be made.
 template <typename Worker>
 std::optional<Counting> count_slices(EnginePath path, RunContext& run, std::uint64_t first,
-                                     std::uint64_t trials, int rounds, CostMeter& meter) {
+                                     std::uint64_t trials, CostMeter& meter) {
   Worker worker(run, 0);
   if (!worker.made()) {
     return std::nullopt;
@@ -57,12 +57,35 @@ std::optional<Counting> count_slices(EnginePath path, RunContext& run, std::uint
                                },
                                &context};
   double least = 0;
-  for (int round = 0; round < rounds; ++round) {
-    context.start = trial_start(run, first + trials * static_cast<std::uint64_t>(round));
+  for (std::uint64_t round = 0; round < kRaceRounds; ++round) {
+    context.start = trial_start(run, first + trials * round);
     const double cost = meter.seconds(path, slice) / static_cast<double>(trials);
     least = round == 0 ? cost : std::min(least, cost);
   }
   return Counting{context.hits, least};
+}
+
+// Races the candidates on kRaceRounds slices of `slice_trials` consecutive trials each from the
+// run's first trial on.
+RaceResult race_paths(const PathChoice& candidates, RunContext& run, std::uint64_t slice_trials,
+                      CostMeter& meter) {
+  constexpr double kDroppedOut = -1;
+  std::array<double, kPathCount> costs{};
+  RaceResult result{EnginePath::automatic, 0, 0};
+  for (std::size_t index = 0; index < candidates.count; ++index) {
+    const EnginePath path = candidates.paths[index];
+    const std::optional<Counting> counted =
+        with_worker_type(path, [&]<typename Worker>(std::type_identity<Worker>) {
+          return count_slices<Worker>(path, run, result.trials, slice_trials, meter);
+        });
+    costs[index] = counted ? counted->cost : kDroppedOut;
+    if (counted) {
+      result.trials += slice_trials * kRaceRounds;
+      result.hits += counted->hits;
+    }
+  }
+  result.winner = fastest(candidates, costs);
+  return result;
 }
 
 }  // namespace
@@ -71,28 +94,6 @@ double CostMeter::seconds(EnginePath /*path*/, Slice slice) {
   const auto start = std::chrono::steady_clock::now();
   slice.run(slice.context);
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-RaceResult race_paths(const PathChoice& candidates, RunContext& run, std::uint64_t first,
-                      std::uint64_t slice_trials, int rounds, CostMeter& meter) {
-  constexpr double kDroppedOut = -1;
-  std::array<double, kPathCount> costs{};
-  RaceResult result{EnginePath::automatic, 0, 0};
-  for (std::size_t index = 0; index < candidates.count; ++index) {
-    const EnginePath path = candidates.paths[index];
-    const std::optional<Counting> counted =
-        with_worker_type(path, [&]<typename Worker>(std::type_identity<Worker>) {
-          return count_slices<Worker>(path, run, first + result.trials, slice_trials, rounds,
-                                      meter);
-        });
-    costs[index] = counted ? counted->cost : kDroppedOut;
-    if (counted) {
-      result.trials += slice_trials * static_cast<std::uint64_t>(rounds);
-      result.hits += counted->hits;
-    }
-  }
-  result.winner = fastest(candidates, costs);
-  return result;
 }
 
 PathChoice race_candidates(const PathChoice& choice, const TrialPlan& plan,
@@ -136,19 +137,16 @@ EnginePath fastest(const PathChoice& candidates, std::span<const double> costs) 
   return best;
 }
 
-RaceResult race_first_trials(PathChoice& order, RunContext& run, std::uint64_t first,
-                             std::uint64_t trials, std::uint64_t race_from_draws,
-                             CostMeter* meter) {
+RaceResult race_first_trials(PathChoice& order, RunContext& run, std::uint64_t trials,
+                             std::uint64_t race_from_draws, CostMeter* meter) {
   const PathChoice candidates = race_candidates(order, run.plan, run.processor);
   const std::uint64_t slice = std::max(kLeastSliceTrials, kRaceSliceDraws / run.plan.k);
-  const std::uint64_t raced = slice * candidates.count * kRaceRounds;
   if (candidates.count < 2 || trials * run.plan.k < race_from_draws ||
-      first + raced > trials / kRaceShare) {
+      slice * candidates.count * kRaceRounds > trials / kRaceShare) {
     return {EnginePath::automatic, 0, 0};
   }
   CostMeter clock;
-  const RaceResult race =
-      race_paths(candidates, run, first, slice, kRaceRounds, meter != nullptr ? *meter : clock);
+  const RaceResult race = race_paths(candidates, run, slice, meter != nullptr ? *meter : clock);
   const auto end = order.paths.begin() + static_cast<std::ptrdiff_t>(order.count);
   if (const auto winner = std::find(order.paths.begin(), end, race.winner); winner != end) {
     std::rotate(order.paths.begin(), winner, winner + 1);
