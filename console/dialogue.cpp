@@ -121,7 +121,7 @@ RunShape ask_run_shape(Console& console) {
   return shape;
 }
 
-RunEnd run_dialogue(Console& console, const CalendarClock& clock, const EngineOptions& engine,
+RunEnd run_dialogue(Console& console, const CalendarClock& clock, const DialogueEngine& engine,
                     SampleAllocator allocate) {
   write_text(console.output, kBannerLine1);
   write_text(console.output, kBannerLine2);
@@ -133,7 +133,8 @@ RunEnd run_dialogue(Console& console, const CalendarClock& clock, const EngineOp
   if (!sample) {
     return RunEnd::out_of_memory;
   }
-  const std::int32_t hits = count_hits(seed_from_clock(clock()), shape, sample.get(), engine).hits;
+  const std::int32_t hits =
+      engine.count(seed_from_clock(clock()), shape, sample.get(), engine.threads, engine.progress);
 
   write_result_line(console.output, shape, hits);
   write_text(console.output, kClosingPrompt);

@@ -35,9 +35,20 @@ RunShape ask_run_shape(Console& console);
 using SampleAllocator = void* (*)(std::size_t bytes);
 inline void* allocate_from_heap(std::size_t bytes) { return std::malloc(bytes); }
 
-// Conducts one run, its trials counted by the engine with `engine`. Leaves output in the buffer
-// for the caller to flush at exit.
-RunEnd run_dialogue(Console& console, const CalendarClock& clock, const EngineOptions& engine,
+// How the run's hits are counted: count_hits (hit_engine.h) on up to `threads` threads, telling
+// `progress` unless it is null. A test may give a counting function of its own with the same
+// answers, such as the engine with its thresholds lowered so that tiny runs use every thread.
+using HitCounter = std::int32_t (*)(std::uint32_t seed, const RunShape& shape, std::int32_t* sample,
+                                    unsigned threads, RunProgress* progress);
+struct DialogueEngine {
+  unsigned threads = 1;
+  RunProgress* progress = nullptr;
+  HitCounter count = count_hits;
+};
+
+// Conducts one run, its trials counted as `engine` says. Leaves output in the buffer for the
+// caller to flush at exit.
+RunEnd run_dialogue(Console& console, const CalendarClock& clock, const DialogueEngine& engine,
                     SampleAllocator allocate = allocate_from_heap);
 
 // The seed a clock reading gives: its low 32 bits, unchanged.

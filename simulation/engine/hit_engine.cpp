@@ -1,9 +1,14 @@
+// count_hits in its steps: settle the shape, plan its trials, seat its threads and choose how
+// its replay counts, list the candidate paths, race them, run the rest; and the threads that
+// count a run's chunks.
 #include "simulation/engine/hit_engine.h"
 
 #include <algorithm>
 #include <optional>
 
+#include "simulation/core/engine_resources.h"
 #include "simulation/core/start_signal.h"
+#include "simulation/engine/engine_hooks.h"
 #include "simulation/engine/path_race.h"
 #include "simulation/engine/path_registry.h"
 #include "simulation/engine/path_table.h"
@@ -122,25 +127,23 @@ std::optional<Counted> run_path(EnginePath path, RunContext& run, std::uint64_t 
   });
 }
 
-}  // namespace
+// How many threads a run wants, and how its replay counts.
+struct Seating {
+  std::uint64_t threads;         // 1 .. trials
+  std::uint32_t replay_entries;  // the draws each replaying thread gathers at once
+  bool one_trial;                // replayed trials are counted one at a time (RunContext)
+  bool share_one_trial;          // by a pair of threads
+};
 
-HitCount count_hits(std::uint32_t seed, const RunShape& shape, std::int32_t* sample,
-                    const EngineOptions& options) {
-  if (const auto settled = settled_hits(shape)) {
-    return {*settled, EnginePath::automatic, 0, 0, 0};
-  }
-  EngineResources resources{MemoryBudget(options.memory_budget),
-                            options.gate != nullptr ? options.gate : &grant_everything};
-  const TrialPlan plan = make_plan(shape);
-  const auto trials = static_cast<std::uint64_t>(shape.trials);
-  const std::uint64_t wanted = std::clamp<std::uint64_t>(
+Seating seat_run(const TrialPlan& plan, std::uint64_t trials, const EngineOptions& options) {
+  const std::uint64_t threads = std::clamp<std::uint64_t>(
       std::min<std::uint64_t>(
           options.threads, trials * plan.k / std::max<std::uint64_t>(options.draws_per_thread, 1)),
       1, trials);
   // Each replaying thread's share of the budget, less a sixteenth left for the scratches'
   // smaller arrays.
   const std::uint32_t replay_entries =
-      ReplayScratch::entries_for(plan, options.memory_budget / wanted / 16 * 15);
+      ReplayScratch::entries_for(plan, options.memory_budget / threads / 16 * 15);
   // One trial alone, or trials so long that a share of the budget would take more than
   // kMostPasses passes over each prefix, are replayed one at a time in the sample buffer, which
   // holds a whole trial; a trial long enough for a thread of its own is shared between two.
@@ -148,34 +151,48 @@ HitCount count_hits(std::uint32_t seed, const RunShape& shape, std::int32_t* sam
       trials == 1 || plan.k / ReplayScratch::kMostPasses > std::uint64_t{replay_entries};
   const bool share_one_trial =
       one_trial && options.threads >= 2 && plan.k >= options.draws_per_thread;
-  // Draw blocks, which serve long trials, step with the widest target's fill.
-  const DrawStepping stepping = draw_stepping(preferred_lanes_target(options.processor));
-  RunContext run{plan,
-                 seed,
-                 resources,
-                 sample,
-                 replay_entries,
-                 stepping,
-                 options.processor,
-                 one_trial,
-                 share_one_trial,
-                 {0, 0, 0},
-                 // Trials rarely spill, so their scratch is modest: a quarter of the budget.
-                 SpillRoom(resources, plan, sample, options.memory_budget / 4, stepping)};
-  PathChoice order =
-      choose_paths(plan, options.path, options.processor, {static_cast<unsigned>(wanted), trials});
-  // The trial lanes count with the widest target the processor runs.
-  run.lanes_target = preferred_lanes_target(options.processor);
-  const RaceResult race =
-      options.path == EnginePath::automatic
-          ? race_first_trials(order, run, trials, options.race_from_draws, options.meter)
-          : RaceResult{EnginePath::automatic, 0, 0};
-  const std::uint64_t raced = race.trials;
+  return {threads, replay_entries, one_trial, share_one_trial};
+}
+
+// What the run's threads share, its queue still empty. The trial lanes count with the widest
+// target the processor runs, and the draw blocks, which serve long trials, step with its fill.
+RunContext open_run(const TrialPlan& plan, std::uint32_t seed, EngineResources& resources,
+                    std::int32_t* sample, const Seating& seating, const EngineOptions& options) {
+  const LanesTarget* const widest = preferred_lanes_target(options.processor);
+  const DrawStepping stepping = draw_stepping(widest);
+  return {.plan = plan,
+          .seed = seed,
+          .resources = resources,
+          .sample = sample,
+          .replay_entries = seating.replay_entries,
+          .stepping = stepping,
+          .processor = options.processor,
+          .one_trial = seating.one_trial,
+          .share_one_trial = seating.share_one_trial,
+          .queue = {0, 0, 0},
+          // Trials rarely spill, so their scratch is modest: a quarter of the budget.
+          .spill = SpillRoom(resources, plan, sample, options.memory_budget / 4, stepping),
+          .lanes_target = widest,
+          .progress = options.progress};
+}
+
+// The race on the run's first trials, when nothing is forced.
+RaceResult race(PathChoice& order, RunContext& run, std::uint64_t trials,
+                const EngineOptions& options) {
+  if (options.path != EnginePath::automatic) {
+    return {EnginePath::automatic, 0, 0};
+  }
+  return race_first_trials(order, run, trials, options.race_from_draws, options.meter);
+}
+
+// Counts the trials after the first `raced` on the first path of `order` whose workers can be
+// made, on up to `threads` threads; the hits of those trials.
+HitCount run_rest(const PathChoice& order, RunContext& run, std::uint64_t raced,
+                  std::uint64_t trials, std::uint64_t threads) {
   const std::uint64_t left = trials - raced;
   run.queue.first = raced;
   run.queue.trials = left;
-  run.queue.chunks = std::min(left, wanted * kChunksPerThread);
-  run.progress = options.progress;
+  run.queue.chunks = std::min(left, threads * kChunksPerThread);
   if (raced > 0) {
     note_progress(run.progress, raced, trials);
   }
@@ -183,9 +200,9 @@ HitCount count_hits(std::uint32_t seed, const RunShape& shape, std::int32_t* sam
     // Trials replayed one at a time take one seat: it alone may use the sample buffer.
     const EnginePath path = order.paths[index];
     const bool one_seat = path == EnginePath::replayed && run.one_trial;
-    if (const auto counted = run_path(path, run, one_seat ? 1 : wanted)) {
+    if (const auto counted = run_path(path, run, one_seat ? 1 : threads)) {
       const bool by_lanes = path == EnginePath::trial_lanes && run.lanes_target != nullptr;
-      return {race.hits + counted->hits,
+      return {counted->hits,
               path,
               counted->threads,
               run.spill.spilled(),
@@ -193,7 +210,36 @@ HitCount count_hits(std::uint32_t seed, const RunShape& shape, std::int32_t* sam
               by_lanes ? std::optional(run.lanes_target->target) : std::nullopt};
     }
   }
-  return {0, EnginePath::automatic, 0, 0, 0};  // not reached: prefix sorting always counts
+  COINCIDENZE_CHECK(false, "prefix sorting, last on every list, counts every run", run.plan.k,
+                    run.plan.z, run.plan.values);
+  return {0, EnginePath::automatic, 0, 0, raced};
+}
+
+}  // namespace
+
+HitCount count_hits(std::uint32_t seed, const RunShape& shape, std::int32_t* sample,
+                    const EngineOptions& options) {
+  if (const auto settled = settled_hits(shape)) {
+    return {*settled, EnginePath::automatic, 0, 0, 0};
+  }
+  const TrialPlan plan = make_plan(shape);
+  const auto trials = static_cast<std::uint64_t>(shape.trials);
+  const Seating seating = seat_run(plan, trials, options);
+  EngineResources resources{MemoryBudget(options.memory_budget),
+                            options.gate != nullptr ? options.gate : &grant_everything};
+  RunContext run = open_run(plan, seed, resources, sample, seating, options);
+  PathChoice order = choose_paths(plan, options.path, options.processor,
+                                  {static_cast<unsigned>(seating.threads), trials});
+  const RaceResult raced = race(order, run, trials, options);
+  HitCount count = run_rest(order, run, raced.trials, trials, seating.threads);
+  count.hits += raced.hits;
+  return count;
+}
+
+std::int32_t count_hits(std::uint32_t seed, const RunShape& shape, std::int32_t* sample,
+                        unsigned threads, RunProgress* progress) {
+  return count_hits(seed, shape, sample, EngineOptions{.threads = threads, .progress = progress})
+      .hits;
 }
 
 }  // namespace coincidenze

@@ -25,10 +25,6 @@ class CostMeter {
   virtual double seconds(EnginePath path, Slice slice);
 };
 
-// From this many draws in a run on, candidate paths race on its first trials: about ten
-// milliseconds of the sorting loop, a few of the engine's.
-inline constexpr std::uint64_t kRaceFromDraws = std::uint64_t{1} << 23;
-
 // The paths worth racing on a run's first trials when nothing is forced: the kernels on the
 // list and its first two tallies (a hash table only as the first; no tally when the list starts
 // with the trial lanes, the plan's K fits their registers and the processor runs their AVX-512
@@ -47,12 +43,13 @@ struct RaceResult {
 };
 
 // Races the candidates of `order` on the run's first trials when the run (`trials` in all) draws
-// at least `race_from_draws` values and the race would take a small share of its trials, and
-// moves the winner to the front of `order`. Each candidate in turn makes one worker and counts
-// a few slices of consecutive trials with it, each slice timed by `meter` (null: the steady
-// clock), so that a tally's memory is taken once per candidate; its cost is its least time per
-// trial, and a candidate whose worker cannot be made drops out. The fastest wins. Nothing raced
-// (no trials) when nothing is to be won. run.queue is not used.
+// at least `race_from_draws` values (kRaceFromDraws, engine_hooks.h, unless a test lowers it) and
+// the race would take a small share of its trials, and moves the winner to the front of `order`.
+// Each candidate in turn makes one worker and counts a few slices of consecutive trials with it,
+// each slice timed by `meter` (null: the steady clock), so that a tally's memory is taken once per
+// candidate; its cost is its least time per trial, and a candidate whose worker cannot be made
+// drops out. The fastest wins. Nothing raced (no trials) when nothing is to be won. run.queue is
+// not used.
 RaceResult race_first_trials(PathChoice& order, RunContext& run, std::uint64_t trials,
                              std::uint64_t race_from_draws, CostMeter* meter);
 

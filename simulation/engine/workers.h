@@ -9,6 +9,7 @@
 #include <optional>
 #include <type_traits>
 
+#include "simulation/core/invariant_check.h"
 #include "simulation/engine/prefix_sorted_trial.h"
 #include "simulation/engine/run_context.h"
 #include "simulation/kernels/counting_kernel.h"
@@ -138,7 +139,7 @@ class ReplayWorker {
 };
 
 // Counts with a kernel of its own, which needs no memory; a kernel with vector code is made for
-// the run's lanes target, or failing one for the run's processor.
+// the run's lanes target.
 template <CountingKernel Kernel>
 class KernelWorker {
  public:
@@ -152,11 +153,10 @@ class KernelWorker {
  private:
   static Kernel made_for(const RunContext& run) {
     if constexpr (std::is_constructible_v<Kernel, const TrialPlan&, const LanesTarget&>) {
-      return run.lanes_target != nullptr ? Kernel(run.plan, *run.lanes_target)
-                                         : Kernel(run.plan, run.processor);
-    } else if constexpr (std::is_constructible_v<Kernel, const TrialPlan&,
-                                                 const ProcessorFeatures&>) {
-      return Kernel(run.plan, run.processor);
+      // Its row needs vector lanes, so it is chosen only where the processor runs a target.
+      COINCIDENZE_CHECK(run.lanes_target != nullptr, "a lanes target for a vector kernel",
+                        run.plan.k, run.plan.z, run.plan.values);
+      return Kernel(run.plan, *run.lanes_target);
     } else {
       return Kernel(run.plan);
     }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "simulation/engine/engine_hooks.h"
+#include "support/engine_on_every_draw.h"
 #include "support/sorting_oracle.h"
 #include "support/typed_input.h"
 
@@ -22,7 +24,7 @@ struct Transcript {
 };
 
 Transcript run_typed(const std::string& typed, std::int64_t clock_seconds, bool terminal = false,
-                     const EngineOptions& engine = {.threads = 2, .draws_per_thread = 1},
+                     const DialogueEngine& engine = {.threads = 2, .count = count_on_every_draw},
                      SampleAllocator allocate = allocate_from_heap) {
   Transcript transcript;
   ByteReader input(typed_source(typed));
@@ -209,10 +211,18 @@ void* allocate_filled_with_largest_draw(std::size_t bytes) {
   return block;
 }
 
+std::int32_t count_by_the_sorting_loop(std::uint32_t seed, const RunShape& shape,
+                                       std::int32_t* sample, unsigned threads,
+                                       RunProgress* progress) {
+  return count_hits(seed, shape, sample,
+                    {.threads = threads, .path = EnginePath::sorting_loop, .progress = progress})
+      .hits;
+}
+
 TEST(Dialogue, SortingLoopFindsTheSentinelAfterTheDraws) {
   const RunShape shape{2000, 3, 12, 5};  // 13 entries; the largest draw is 2
   const Transcript transcript =
-      run_typed("2000 3 12 5 0\n", 77, false, {.threads = 1, .path = EnginePath::sorting_loop},
+      run_typed("2000 3 12 5 0\n", 77, false, {.threads = 1, .count = count_by_the_sorting_loop},
                 allocate_filled_with_largest_draw);
   const std::string tail = result_tail(transcript.shown);
   EXPECT_EQ(tail.substr(0, tail.find(' ')),

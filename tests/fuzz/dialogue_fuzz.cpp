@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "console/dialogue.h"
-#include "simulation/engine/hit_engine.h"
 #include "simulation/reference/random_source.h"
 #include "simulation/reference/sorting_loop.h"
+#include "support/engine_on_every_draw.h"
 #include "support/typed_input.h"
 
 namespace {
@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                 shown.append(bytes);
                                                 return true;
                                               }}};
-  const EngineOptions engine{.threads = 3, .draws_per_thread = 1};
+  const DialogueEngine engine{.threads = 3, .count = count_on_every_draw};
   check(run_dialogue(
             console, [seed] { return std::int64_t{seed}; }, engine) == RunEnd::completed);
   flush_output(console.output);

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "fuzz/engine_fuzz_input.h"
-#include "simulation/engine/hit_engine.h"
+#include "simulation/engine/engine_hooks.h"
 #include "simulation/reference/random_source.h"
 #include "simulation/reference/sample_buffer.h"
 #include "simulation/reference/sorting_loop.h"

@@ -23,7 +23,7 @@
 #include "simulation/core/instruction_targets.h"
 #include "simulation/core/processor_features.h"
 #include "simulation/core/trial_plan.h"
-#include "simulation/engine/hit_engine.h"
+#include "simulation/engine/engine_hooks.h"
 #include "simulation/engine/path_race.h"
 #include "simulation/engine/path_table.h"
 #include "simulation/reference/run_shape.h"

@@ -21,7 +21,7 @@
 
 #include "bench/processor_name.h"
 #include "simulation/core/instruction_targets.h"
-#include "simulation/engine/hit_engine.h"
+#include "simulation/engine/engine_hooks.h"
 #include "simulation/engine/path_table.h"
 #include "simulation/kernels/trial_lanes/lanes_targets.h"
 #include "simulation/reference/random_source.h"

@@ -18,7 +18,7 @@
 
 #include "bench/processor_name.h"
 #include "simulation/core/trial_plan.h"
-#include "simulation/engine/hit_engine.h"
+#include "simulation/engine/engine_hooks.h"
 #include "simulation/engine/path_table.h"
 #include "simulation/reference/random_source.h"
 #include "simulation/reference/sorting_loop.h"

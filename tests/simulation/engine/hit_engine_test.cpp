@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "simulation/core/trial_plan.h"
+#include "simulation/engine/engine_hooks.h"
+#include "simulation/engine/path_race.h"
 #include "simulation/engine/path_table.h"
 #include "support/exact_probability.h"
 #include "support/processors.h"
@@ -25,8 +27,11 @@ HitCount engine_count(std::uint32_t seed, const RunShape& shape, const EngineOpt
   return count_hits(seed, shape, sample.data(), options);
 }
 
+// The program's own call, with every hook at its default.
 std::int32_t hits_by_engine(std::uint32_t seed, const RunShape& shape, unsigned threads) {
-  return engine_count(seed, shape, {.threads = threads}).hits;
+  std::vector<std::int32_t> sample(sample_entries(shape.k));
+  sample.back() = sentinel_for(shape.n);
+  return count_hits(seed, shape, sample.data(), threads);
 }
 
 // Whether a forced path counts this (unsettled) shape itself, by its row: its bounds and the
