@@ -1,4 +1,5 @@
-// A console header that includes a kernel directly: the layout check must refuse it.
+// A console header that includes the engine's face alone, which is allowed, but the face
+// includes a kernel: the layout check must refuse the kernel the console reaches through it.
 #pragma once
 
-#include "simulation/kernels/counting_kernel.h"
+#include "simulation/engine/hit_engine.h"
