@@ -41,7 +41,14 @@ struct Registered {
 namespace path_fit {
 
 // Which shapes each path suits, when nothing is forced. Each predicate assumes the path counts
-// the shape; the engine's order of decisions is at the top of path_table.h.
+// the shape; the engine's order of decisions is at the top of path_table.h. Only the stamps'
+// rule below asks how many threads count the run, and how many trials.
+
+// A row's `suits` from a rule of the shape alone.
+template <bool (*Suits)(const TrialPlan&)>
+bool by_shape(const TrialPlan& plan, const RunReach& /*reach*/) {
+  return Suits(plan);
+}
 
 inline bool always(const TrialPlan& /*plan*/) { return true; }
 inline bool never(const TrialPlan& /*plan*/) { return false; }
@@ -60,9 +67,26 @@ inline bool packed_tally_counts(const TrialPlan& plan) {
 inline bool seen_bits_counts(const TrialPlan& plan) {
   return SeenBitsTally::serves(plan.values, plan.k, plan.z);
 }
-// Smaller ranges have the repeat tally, a word per value, which needs no clearing.
-inline bool seen_bits_suits(const TrialPlan& plan) {
-  return plan.values > kSmallValueRange && seen_bits_counts(plan);
+
+// A thread alone counts pairs among up to 2^21 values (8 MiB of stamps) faster with the repeat
+// tally than with the seen bits, which must clear what each trial set: 6.8 against 11.0 ms at
+// N = 2^18, 9.9 against 16.5 at 2^19, 14.7 against 20.4 at 10^6 and 28.2 against 32.3 at 2^21
+// (8000 trials of K = 3 sqrt(N), Zen 5); with two threads the seen bits win at all four. The
+// stamps pay off once the run draws several times as many values as they cover, which warms
+// them; a race of a few dozen trials would judge them cold, so there the stamps suit and the
+// seen bits do not, and the two never race.
+inline constexpr std::uint32_t kMostLoneStampValues = std::uint32_t{1} << 21;
+inline constexpr double kLeastDrawsPerStamp = 4;
+inline bool lone_stamps_suit(const TrialPlan& plan, const RunReach& reach) {
+  return reach.threads == 1 && plan.z == 2 && plan.values > kSmallValueRange &&
+         plan.values <= kMostLoneStampValues &&
+         double(reach.trials) * expected_tally_draws(plan) >= kLeastDrawsPerStamp * plan.values;
+}
+
+// Smaller ranges have the repeat tally, a word per value, which needs no clearing; so have the
+// runs of a thread alone that warm its stamps.
+inline bool seen_bits_suits(const TrialPlan& plan, const RunReach& reach) {
+  return plan.values > kSmallValueRange && seen_bits_counts(plan) && !lone_stamps_suit(plan, reach);
 }
 
 // Above the seen bits' exact range, a set of the trial's values: the filter above needs a scan of
@@ -96,9 +120,12 @@ inline bool narrow_suits(const TrialPlan& plan) {
 inline bool narrow_counts(const TrialPlan& plan) { return NarrowTally::serves(plan.z); }
 
 // A stamp per value, while the stamps stay near a core's L2. Beyond, the seen bits win once
-// several threads count, each with a table of its own (a thread alone: lone_stamps_suit in
-// path_table.cpp).
-inline bool repeat_suits(const TrialPlan& plan) { return pairs(plan) && indexed_by_value(plan); }
+// several threads count, each with a table of its own; a thread alone keeps the stamps further
+// (lone_stamps_suit above). Between the seen bits' row and this one no other row suits pairs
+// over at most 2^21 values, so the stamps then come where the seen bits would have.
+inline bool repeat_suits(const TrialPlan& plan, const RunReach& reach) {
+  return pairs(plan) && (indexed_by_value(plan) || lone_stamps_suit(plan, reach));
+}
 
 // Where the compact tally does not count: Z too large for 16 bits, or too many values for it.
 inline bool direct_suits(const TrialPlan& plan) {
@@ -136,34 +163,39 @@ inline constexpr std::tuple kRegisteredPaths = [] {
   using enum PathKind;
   return std::tuple{
       Registered<KernelWorker<TrialLanesKernel>>{{trial_lanes, "trial_lanes", kernel, vector_lanes,
-                                                  TrialLanesKernel::fits, trial_lanes_suit}},
-      Registered<KernelWorker<BitCountKernel>>{
-          {bit_count, "bit_count", kernel, portable, BitCountKernel::fits, BitCountKernel::fits}},
+                                                  TrialLanesKernel::fits,
+                                                  by_shape<trial_lanes_suit>}},
+      Registered<KernelWorker<BitCountKernel>>{{bit_count, "bit_count", kernel, portable,
+                                                BitCountKernel::fits,
+                                                by_shape<BitCountKernel::fits>}},
       Registered<KernelWorker<PackedCountKernel>>{{packed_count, "packed_count", kernel, portable,
                                                    PackedCountKernel::fits,
-                                                   PackedCountKernel::fits}},
+                                                   by_shape<PackedCountKernel::fits>}},
       Registered<TallyWorker<SeenBitsTally>>{
           {seen_bits, "seen_bits", tally, portable, seen_bits_counts, seen_bits_suits}},
       Registered<TallyWorker<PairBucketsTally>>{
-          {pair_buckets, "pair_buckets", tally, portable, pairs, pair_buckets_suits}},
+          {pair_buckets, "pair_buckets", tally, portable, pairs, by_shape<pair_buckets_suits>}},
       Registered<TallyWorker<PackedTally>>{{packed_tally, "packed_tally", tally, portable,
-                                            packed_tally_counts, packed_tally_counts}},
-      Registered<TallyWorker<DirectTally<std::uint16_t>>>{
-          {compact_tally, "compact_tally", tally, portable, compact_counts, compact_suits}},
+                                            packed_tally_counts, by_shape<packed_tally_counts>}},
+      Registered<TallyWorker<DirectTally<std::uint16_t>>>{{compact_tally, "compact_tally", tally,
+                                                           portable, compact_counts,
+                                                           by_shape<compact_suits>}},
       Registered<TallyWorker<NarrowTally>>{
-          {narrow_tally, "narrow_tally", tally, portable, narrow_counts, narrow_suits}},
+          {narrow_tally, "narrow_tally", tally, portable, narrow_counts, by_shape<narrow_suits>}},
       Registered<TallyWorker<RepeatTally<>>>{
           {repeat_tally, "repeat_tally", tally, portable, pairs, repeat_suits}},
       Registered<TallyWorker<DirectTally<>>>{
-          {direct_tally, "direct_tally", tally, portable, always, direct_suits}},
+          {direct_tally, "direct_tally", tally, portable, always, by_shape<direct_suits>}},
       Registered<TallyWorker<HashedTally<>>>{
-          {hashed_tally, "hashed_tally", tally, portable, always, hashed_suits}},
+          {hashed_tally, "hashed_tally", tally, portable, always, by_shape<hashed_suits>}},
       // Needs the least memory of the counting paths; prefix sorting needs none. The sorting
       // loop sorts every trial whole, so it serves only where a test forces it.
-      Registered<ReplayWorker>{{replayed, "replayed", fallback, portable, always, always}},
+      Registered<ReplayWorker>{
+          {replayed, "replayed", fallback, portable, always, by_shape<always>}},
       Registered<PrefixSortingWorker>{
-          {prefix_sorting, "prefix_sorting", fallback, portable, always, always}},
-      Registered<SortingWorker>{{sorting_loop, "sorting_loop", fallback, portable, always, never}},
+          {prefix_sorting, "prefix_sorting", fallback, portable, always, by_shape<always>}},
+      Registered<SortingWorker>{
+          {sorting_loop, "sorting_loop", fallback, portable, always, by_shape<never>}},
   };
 }();
 

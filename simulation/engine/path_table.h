@@ -6,10 +6,9 @@
 // The order of decisions for a run, in count_hits (hit_engine.cpp):
 //  1. A shape that settled_hits decides needs no path at all.
 //  2. choose_paths lists the candidates: a forced path first, where it counts the shape on this
-//     processor; then, in the registry's order, every path that suits the shape and runs on the
-//     processor. Pairs over many values, counted by one thread over a run long enough to warm a
-//     stamp per value, take the repeat tally in the seen bits' place. The list always ends with
-//     the fallbacks, which count any shape.
+//     processor; then, in the registry's order, every path that suits the shape and the run's
+//     reach (its threads and trials) and runs on the processor. The list always ends with the
+//     fallbacks, which count any shape.
 //  3. When nothing is forced and the run draws at least EngineOptions::race_from_draws values,
 //     the race (path_race.h) times the kernels on the list and its first tallies on the run's
 //     first trials, and the fastest moves to the front of the list.
@@ -70,13 +69,21 @@ bool runs_on(InstructionSet needs, const ProcessorFeatures& processor);
 // fallback is what is left when neither can be had.
 enum class PathKind { kernel, tally, fallback };
 
+// How many threads will count a run, and its trials: a thread alone keeps a larger table warm
+// in the caches than each of several can.
+struct RunReach {
+  unsigned threads;
+  std::uint64_t trials;
+};
+
 struct PathRow {
   EnginePath path;
   std::string_view name;
   PathKind kind;
   InstructionSet needs;
   bool (*counts)(const TrialPlan& plan);  // exact for this shape (memory permitting)
-  bool (*suits)(const TrialPlan& plan);   // worth choosing for this shape when not forced
+  // Worth choosing for this shape and run when not forced.
+  bool (*suits)(const TrialPlan& plan, const RunReach& reach);
 };
 
 // Every path but `automatic`, once each, in the enumeration's order.
@@ -90,12 +97,6 @@ const PathRow* row_of(EnginePath path);
 struct PathChoice {
   std::array<EnginePath, kPathCount> paths;
   std::size_t count;
-};
-// How many threads will count a run, and its trials: a thread alone keeps a larger table warm
-// in the caches than each of several can.
-struct RunReach {
-  unsigned threads;
-  std::uint64_t trials;
 };
 PathChoice choose_paths(const TrialPlan& plan, EnginePath forced,
                         const ProcessorFeatures& processor, RunReach reach = {2, 1});
