@@ -1,5 +1,5 @@
-// The processor's own name (its CPUID brand string), for the benchmarks' context lines: which
-// machine a figure comes from matters as much as the figure.
+// The processor's own name (its CPUID brand string) and maker, for the benchmarks' context lines:
+// which machine a figure comes from matters as much as the figure.
 #pragma once
 
 #include <cstring>
@@ -29,6 +29,25 @@ inline std::string processor_name() {
   return name;
 #else
   return "unknown";
+#endif
+}
+
+// The processor's maker, from its CPUID vendor string: "amd", "intel" or "other".
+inline std::string processor_vendor() {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+  unsigned registers[4] = {};  // eax, ebx, ecx, edx
+  if (__get_cpuid(0, &registers[0], &registers[1], &registers[2], &registers[3]) == 0) {
+    return "other";
+  }
+  // The vendor string is in ebx, edx, ecx, in that order.
+  char vendor[13] = {};
+  std::memcpy(vendor, &registers[1], 4);
+  std::memcpy(vendor + 4, &registers[3], 4);
+  std::memcpy(vendor + 8, &registers[2], 4);
+  const std::string name(vendor);
+  return name == "AuthenticAMD" ? "amd" : name == "GenuineIntel" ? "intel" : "other";
+#else
+  return "other";
 #endif
 }
 

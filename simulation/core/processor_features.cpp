@@ -21,12 +21,8 @@ ProcessorFeatures ask_processor() {
   features.avx2 = features.sse4 && __builtin_cpu_supports("avx2");
   features.avx512_dq =
       features.avx2 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq");
-  features.avx512_bw = features.avx512_dq && __builtin_cpu_supports("avx512bw");
-  if (__builtin_cpu_is("amd")) {
-    features.vendor = ProcessorVendor::amd;
-  } else if (__builtin_cpu_is("intel")) {
-    features.vendor = ProcessorVendor::intel;
-  }
+  features.avx512_bw = features.avx512_dq && __builtin_cpu_supports("avx512bw") &&
+                       __builtin_cpu_supports("avx512vl");
 #elif defined(__aarch64__)
   features.neon = true;
 #if defined(__linux__)

@@ -1,12 +1,10 @@
 // What the processor offers beyond its plain instruction set, asked at run time, so that one
-// build runs on every processor and uses special instructions only where they exist; and whose
-// cores they are, since one instruction can cost several times more on one maker's cores than
-// another's.
+// build runs on every processor and uses special instructions only where they exist. Each
+// feature below is what one instruction target of the vector code needs (instruction_targets.h
+// says which target needs which).
 #pragma once
 
 namespace coincidenze {
-
-enum class ProcessorVendor { other, amd, intel };
 
 struct ProcessorFeatures {
   // x86-64: SSE4.1, SSE4.2 and POPCNT (x86-64-v2).
@@ -14,9 +12,9 @@ struct ProcessorFeatures {
   // x86-64: AVX2 as well, with the operating system saving its registers.
   bool avx2 = false;
   // x86-64: AVX-512 Foundation, and Doubleword and Quadword, with the operating system saving
-  // their registers: the draw blocks' vectors.
+  // their registers. No target needs these alone.
   bool avx512_dq = false;
-  // All of the above, and Byte and Word: the trial lanes' AVX-512 target.
+  // All of the above, and Byte and Word and Vector Length: the AVX-512 target.
   bool avx512_bw = false;
   // aarch64: Advanced SIMD, which every aarch64 processor has.
   bool neon = false;
@@ -25,7 +23,6 @@ struct ProcessorFeatures {
   unsigned sve_bits = 0;
   // WebAssembly: 128-bit SIMD, which the page's build requires of the browser.
   bool simd128 = false;
-  ProcessorVendor vendor = ProcessorVendor::other;
 };
 
 // Asked of the processor once and remembered.

@@ -222,10 +222,7 @@ void huge_k_rows(benchmark::internal::Benchmark* benchmark) {
 const bool kProcessorNamed = [] {
   const ProcessorFeatures processor = processor_features();
   benchmark::AddCustomContext("processor", processor_name());
-  benchmark::AddCustomContext("processor_vendor", processor.vendor == ProcessorVendor::amd ? "amd"
-                                                  : processor.vendor == ProcessorVendor::intel
-                                                      ? "intel"
-                                                      : "other");
+  benchmark::AddCustomContext("processor_vendor", processor_vendor());
   std::string targets;
   for (const LanesTarget* target : lanes_targets()) {
     if (runs_target(target->target, processor)) {
