@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "simulation/core/instruction_targets.h"
 #include "simulation/core/trial_plan.h"
 #include "simulation/engine/engine_hooks.h"
 #include "simulation/engine/path_race.h"
@@ -573,6 +574,29 @@ TEST(CountHits, RacesTheCandidatesAndKeepsTheCheapestWithTheExactCount) {
       0U);
   EXPECT_EQ(engine_count(31, {1000, 6, 6, 3}, {.race_from_draws = 1, .meter = &meter}).raced, 0U);
   EXPECT_EQ(meter.slices(), 0);
+}
+
+// The trial lanes count with the widest target the processor runs, raced or forced, and the
+// count names it; on a processor with no target they do not count.
+TEST(CountHits, TrialLanesCountWithTheWidestTargetTheProcessorRuns) {
+  const RunShape shape{100'000, 365, 23, 2};
+  const std::int32_t expected = hits_by_sorting(3, shape);
+  for (const TestedProcessor& processor : processors_to_test()) {
+    for (const EnginePath path : {EnginePath::automatic, EnginePath::trial_lanes}) {
+      FixedCosts meter(EnginePath::trial_lanes);
+      const HitCount count = engine_count(3, shape,
+                                          {.threads = 2,
+                                           .path = path,
+                                           .processor = processor.features,
+                                           .race_from_draws = 1,
+                                           .meter = &meter});
+      const std::string at = where(3, shape, path, 2) + " " + processor.name;
+      EXPECT_EQ(count.hits, expected) << at;
+      EXPECT_EQ(count.target ? std::string(target_name(*count.target)) : "PORTABLE", processor.name)
+          << at;
+      EXPECT_EQ(count.path == EnginePath::trial_lanes, count.target.has_value()) << at;
+    }
+  }
 }
 
 // What the progress hook was told, in the order of the calls.
