@@ -32,10 +32,9 @@ namespace coincidenze::fuzz {
 
 // Trials times K stays within this many draws (trials are cut to fit), so that one input takes at
 // most a few seconds in the sanitized build, even on a busy machine, and libFuzzer's -timeout (10 s
-// in CI) means a hang. The paths'
-// race takes at most a sixteenth of a run's trials, three slices of about 2^15 draws for each of
-// at least two candidates, so it needs about 3.1 million draws: a run of more than 64 trials
-// with the race's threshold lowered may draw twice as many.
+// in CI) means a hang. The paths' race takes at most a sixteenth of a run's trials, three slices
+// of about 2^15 draws for each of at least two candidates, so it needs about 3.1 million draws: a
+// run of more than 64 trials with the race's threshold lowered may draw twice as many.
 inline constexpr std::int64_t kMostDraws = std::int64_t{1} << 21;
 inline constexpr std::int64_t kMostRacingDraws = std::int64_t{1} << 22;
 
@@ -47,7 +46,7 @@ struct EngineInputBytes {
   // prefix meets half of K; the rest as below.
   std::uint8_t focus = 0;
   // Below 128: one trial; below 248: 1 + trials % 64; else 1024 (1 + trials % 8), up to 8,192,
-  // which the races need (a race takes at most a sixteenth of the trials); rarely, since such
+  // which the race needs (it takes at most a sixteenth of the trials); rarely, since such
   // runs take longest.
   std::uint8_t trials = 0;
   std::uint8_t n_choice = 0;  // n_choice % 24 picks from kFuzzedN, or 20 .. 23 takes n_raw
@@ -206,7 +205,7 @@ class FuzzGate : public ResourceGate {
 };
 
 // Runs every slice it is given and says each took the microseconds the input's costs give, in
-// turn: the races' winners come from the bytes, not from the clock, so an input always takes the
+// turn: the race's winner comes from the bytes, not from the clock, so an input always takes the
 // same way.
 class FuzzMeter : public CostMeter {
  public:
