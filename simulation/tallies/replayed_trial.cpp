@@ -5,6 +5,7 @@
 #include <span>
 
 #include "simulation/core/invariant_check.h"
+#include "simulation/core/sorted_prefix.h"
 
 namespace coincidenze {
 namespace {
@@ -264,13 +265,8 @@ std::optional<bool> repeats_hit(const RangeValues& values, std::uint32_t first_v
   if (found > most_repeats) {
     return std::nullopt;
   }
-  std::sort(repeats, repeats + found);
-  for (std::size_t run = 0; run + (z - 1) <= found; ++run) {
-    if (repeats[run] == repeats[run + z - 2]) {
-      return true;
-    }
-  }
-  return false;
+  // A hit is z-1 equal repeats; found is at most most_repeats, fewer than the fine room's entries.
+  return sorted_longest_run(repeats, static_cast<std::uint32_t>(found), z - 1) >= z - 1;
 }
 
 }  // namespace
