@@ -13,11 +13,9 @@
 namespace coincidenze {
 
 std::uint32_t first_sorted_prefix(const TrialPlan& plan) {
-  const double expected = std::max(expected_draws_to_hit(plan.values, plan.z),
-                                   crowded_draws_to_hit(plan.values, plan.z));
   // A trial whose Z is near K may be settled sooner, once no value can reach Z.
-  return std::min(reach_prefix(plan), static_cast<std::uint32_t>(
-                                          round_up(std::clamp<double>(expected, plan.z, plan.k))));
+  return std::min(reach_prefix(plan), static_cast<std::uint32_t>(round_up(std::clamp<double>(
+                                          expected_tally_draws(plan), plan.z, plan.k))));
 }
 
 namespace {
