@@ -1,7 +1,7 @@
 // What a trial's first draws, sorted, settle: a hit when some value already occurs z times
 // among them, no hit when no value can reach z in the draws left (out_of_reach), else nothing
-// yet. The tallies' first block, the replay's repeats and prefix sorting all judge their draws
-// here; a change to how a sorted prefix is read belongs here and nowhere else.
+// yet. The tallies' first block and prefix sorting judge their draws here, and the replay finds
+// runs among its repeats here; a change to how a sorted prefix is read belongs here alone.
 #pragma once
 
 #include <algorithm>
@@ -33,13 +33,6 @@ constexpr std::optional<bool> prefix_verdict(std::uint32_t longest, std::uint32_
     return false;
   }
   return std::nullopt;
-}
-
-// Both at once: sorts the trial's first `length` draws, prefix[0 .. length-1], and judges them.
-template <typename Value>
-std::optional<bool> sorted_prefix_verdict(Value* prefix, std::uint32_t length,
-                                          const TrialPlan& plan) {
-  return prefix_verdict(sorted_longest_run(prefix, length, plan.z), length, plan);
 }
 
 }  // namespace coincidenze

@@ -16,7 +16,7 @@ std::optional<bool> settled_by_reach_block(std::uint64_t state, const TrialPlan&
   COINCIDENZE_CHECK(reach_first_block(plan), "a reach prefix within one block", plan.k, plan.z,
                     plan.values, length);
   blocks.fill(state, length, block.data());
-  return sorted_prefix_verdict(block.data(), length, plan);
+  return prefix_verdict(sorted_longest_run(block.data(), length, plan.z), length, plan);
 }
 
 std::uint32_t first_tally_block(const TrialPlan& plan) {

@@ -30,15 +30,10 @@ void expect_as_the_table_says(const Case& c, std::uint32_t values) {
       make_plan({1, static_cast<std::int32_t>(values), static_cast<std::int32_t>(c.k),
                  static_cast<std::int32_t>(c.z)});
 
-  std::vector<Value> sorted = draws;
-  EXPECT_EQ(sorted_longest_run(sorted.data(), length, c.z), c.longest) << c.name;
-  EXPECT_TRUE(std::is_sorted(sorted.begin(), sorted.begin() + length)) << c.name;
-  EXPECT_EQ(sorted.back(), guard) << c.name;
+  EXPECT_EQ(sorted_longest_run(draws.data(), length, c.z), c.longest) << c.name;
+  EXPECT_TRUE(std::is_sorted(draws.begin(), draws.begin() + length)) << c.name;
+  EXPECT_EQ(draws.back(), guard) << c.name;
   EXPECT_EQ(prefix_verdict(c.longest, length, plan), c.verdict) << c.name;
-
-  std::vector<Value> judged = draws;
-  EXPECT_EQ(sorted_prefix_verdict(judged.data(), length, plan), c.verdict) << c.name;
-  EXPECT_EQ(judged.back(), guard) << c.name;
 }
 
 TEST(SortedPrefix, FindsTheLongestRunAndWhatItSettles) {
