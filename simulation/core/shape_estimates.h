@@ -20,7 +20,7 @@ double expected_draws_to_hit(std::uint32_t values, std::uint32_t z);
 double crowded_draws_to_hit(std::uint32_t values, std::uint32_t z);
 
 // The draws a trial takes before a tally stops it, about: min(K, the larger of the two
-// estimates above).
+// estimates above). Prefix sorting's first prefix and the tallies' first block start from it.
 double expected_tally_draws(const TrialPlan& plan);
 
 // A look at a trial's first `length` draws for `z` equal values, z = Z - (K - length) >= 2: where

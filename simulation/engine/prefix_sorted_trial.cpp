@@ -3,19 +3,19 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <optional>
 
 #include "simulation/arithmetic/elementary_functions.h"
 #include "simulation/core/invariant_check.h"
 #include "simulation/core/shape_estimates.h"
+#include "simulation/core/sorted_prefix.h"
 
 namespace coincidenze {
 
 std::uint32_t first_sorted_prefix(const TrialPlan& plan) {
-  const double expected = std::max(expected_draws_to_hit(plan.values, plan.z),
-                                   crowded_draws_to_hit(plan.values, plan.z));
   // A trial whose Z is near K may be settled sooner, once no value can reach Z.
-  return std::min(reach_prefix(plan), static_cast<std::uint32_t>(
-                                          round_up(std::clamp<double>(expected, plan.z, plan.k))));
+  return std::min(reach_prefix(plan), static_cast<std::uint32_t>(round_up(std::clamp<double>(
+                                          expected_tally_draws(plan), plan.z, plan.k))));
 }
 
 namespace {
@@ -51,8 +51,7 @@ std::uint32_t longest_run_by_range(std::uint64_t state, const TrialPlan& plan, s
     COINCIDENZE_CHECK(heads[range] == start + counts[range],
                       "a ranged prefix's draws gathered as counted", plan.k, plan.z, plan.values,
                       length);
-    std::sort(sample + start, sample + heads[range]);
-    longest = std::max(longest, longest_run(sample + start, counts[range], plan.z));
+    longest = std::max(longest, sorted_longest_run(sample + start, counts[range], plan.z));
     start = heads[range];
   }
   return longest;
@@ -78,16 +77,13 @@ bool prefix_sorted_trial_hits(std::uint64_t state, const TrialPlan& plan,
         state = step_state(state);
         sample[drawn] = static_cast<std::int32_t>(draw_of(state, plan.reduce));
       }
-      std::sort(sample, sample + length);
-      // The entry after the prefix is another draw or a stale one, never a sentinel, so a run
-      // ends with the prefix, not at a differing entry.
-      longest = longest_run(sample, length, plan.z);
+      // The entry after the prefix is another draw or a stale one, never a sentinel: the run
+      // is looked for within the prefix alone.
+      longest = sorted_longest_run(sample, length, plan.z);
     }
-    if (longest >= plan.z) {
-      return true;
-    }
-    if (length == plan.k || out_of_reach(longest, length, plan)) {
-      return false;
+    // A prefix of all K draws always settles the trial.
+    if (const std::optional<bool> settled = prefix_verdict(longest, length, plan)) {
+      return *settled;
     }
     // K < 2^31, so twice a prefix still fits 32 bits.
     length = std::min(2 * length, plan.k);

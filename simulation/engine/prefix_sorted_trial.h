@@ -1,11 +1,11 @@
 // The last way of counting a trial: on the sample buffer alone, with no other memory and no
 // thread. The trial's draws go into the buffer in growing prefixes: first about as many as a hit
 // takes on average, then twice as many each time, up to K. Each prefix is sorted in place (a long
-// one range of values by range, with a few KiB of counters on the stack) and scanned for z equal
-// neighbours. Whether some value occurs z times does not depend on the order
-// of the draws, so any sort will do, and a hit within a prefix is a hit of the whole trial: only
-// a trial without a hit is drawn and sorted in full, unless a prefix already leaves every value
-// too far from z to reach it in the draws left.
+// one by value range first, with 8 KiB of counters on the stack) and judged (sorted_prefix.h):
+// z equal neighbours are a hit, and a prefix that leaves every value too far from z to reach it
+// in the draws left is no hit. Whether some value occurs z times does not depend on the order of
+// the draws, so any sort will do, and a hit within a prefix is a hit of the whole trial: only a
+// trial that neither finds a hit nor falls out of reach is drawn and sorted in full.
 #pragma once
 
 #include <cstdint>

@@ -3,12 +3,12 @@
 #pragma once
 
 #include <algorithm>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 
 #include "simulation/core/engine_resources.h"
 #include "simulation/tallies/count_base.h"
+#include "simulation/tallies/growing_slots.h"
 
 namespace coincidenze {
 
@@ -21,9 +21,9 @@ class HashedTally {
   // Room for `first_distinct` distinct values at once, growing up to the most a trial can hold.
   HashedTally(EngineResources& resources, std::uint32_t values, std::uint32_t draws,
               std::uint32_t z, std::uint32_t first_distinct = kFirstDistinct)
-      : resources_(&resources), most_slots_(slots_for(std::min(values, draws))), counting_(z) {
-    use_slots(BudgetedArray<Slot>(resources, std::min(slots_for(first_distinct), most_slots_)));
-  }
+      : slots_(resources, Slots::slots_for(first_distinct, kLeastSlots),
+               Slots::slots_for(std::min(values, draws), kLeastSlots)),
+        counting_(z) {}
 
   bool made() const { return static_cast<bool>(slots_); }
   // True once an add stopped the trial because the table could not grow: the trial's answer is
@@ -35,7 +35,7 @@ class HashedTally {
   bool add(std::uint32_t value) {
     std::size_t place = find(value);
     if (slots_[place].stored <= counting_.base()) {
-      if (distinct_ == slots_.size() / 2) {
+      if (slots_.half_full(distinct_)) {
         if (!grow()) {
           full_ = true;
           return true;
@@ -66,19 +66,12 @@ class HashedTally {
     Counter stored = 0;
   };
 
-  static std::size_t slots_for(std::uint32_t distinct) {
-    return std::bit_ceil(std::max<std::size_t>(2 * std::size_t{distinct}, 16));
-  }
-
-  void use_slots(BudgetedArray<Slot> slots) {
-    slots_ = std::move(slots);
-    shift_ = 64 - std::countr_zero(std::max<std::size_t>(slots_.size(), 2));
-  }
+  using Slots = GrowingSlots<Slot>;
+  static constexpr std::size_t kLeastSlots = 16;
 
   // The value's slot in this trial, or the empty slot where it would go.
   std::size_t find(std::uint32_t value) const {
-    // Fibonacci hashing: the top bits of value * 2^64 / golden ratio.
-    std::size_t place = static_cast<std::size_t>((value * 0x9E3779B97F4A7C15ULL) >> shift_);
+    std::size_t place = slots_.home(value);
     const std::size_t mask = slots_.size() - 1;
     while (slots_[place].stored > counting_.base() && slots_[place].value != value) {
       place = (place + 1) & mask;
@@ -88,27 +81,16 @@ class HashedTally {
 
   // Doubles the table, keeping this trial's counts; false when it may not or cannot.
   bool grow() {
-    if (slots_.size() >= most_slots_) {
-      return false;
-    }
-    BudgetedArray<Slot> bigger(*resources_, 2 * slots_.size());
-    if (!bigger) {
-      return false;
-    }
-    const BudgetedArray<Slot> old = std::move(slots_);
-    use_slots(std::move(bigger));
-    for (std::size_t index = 0; index < old.size(); ++index) {
-      if (old[index].stored > counting_.base()) {
-        slots_[find(old[index].value)] = old[index];
+    return slots_.grow([&](const Slot* old, std::size_t size) {
+      for (std::size_t index = 0; index < size; ++index) {
+        if (old[index].stored > counting_.base()) {
+          slots_[find(old[index].value)] = old[index];
+        }
       }
-    }
-    return true;
+    });
   }
 
-  EngineResources* resources_;
-  BudgetedArray<Slot> slots_;
-  std::size_t most_slots_;
-  int shift_ = 64;
+  Slots slots_;
   std::size_t distinct_ = 0;  // values first seen in this trial
   bool full_ = false;
   CountBase<Counter> counting_;

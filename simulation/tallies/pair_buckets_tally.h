@@ -5,13 +5,13 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 #include "simulation/arithmetic/bit_cast.h"
 #include "simulation/core/engine_resources.h"
+#include "simulation/tallies/growing_slots.h"
 #include "simulation/tallies/touched_list.h"
 
 namespace coincidenze {
@@ -38,9 +38,7 @@ class PairBucketsTally {
 
   PairBucketsTally(EngineResources& resources, std::uint32_t values, std::uint32_t draws,
                    std::uint32_t /*z*/)
-      : resources_(&resources), most_slots_(slots_for(std::min(values, draws))) {
-    use_slots(BudgetedArray<std::uint32_t>(resources, std::min(kFirstSlots, most_slots_)));
-  }
+      : slots_(resources, kFirstSlots, Slots::slots_for(std::min(values, draws), kFirstSlots)) {}
 
   bool made() const { return static_cast<bool>(slots_); }
   // True once an add stopped the trial because the table could not grow: the trial's answer is
@@ -59,7 +57,7 @@ class PairBucketsTally {
     TouchedList list = list_;
     bool stop = false;
     for (std::uint32_t index = 0; index < count && !stop; ++index) {
-      if (held == slots_.size() / 2) {
+      if (slots_.half_full(held)) {
         held_ = held;
         list_ = list;
         if (!grow()) {
@@ -97,24 +95,15 @@ class PairBucketsTally {
   // Buckets listed for clearing, a quarter of the first table's.
   static constexpr std::size_t kMostListed = kFirstSlots / kBucketSlots / 4;
 
-  // Room for `distinct` values at most half full, in whole buckets.
-  static std::size_t slots_for(std::uint32_t distinct) {
-    return std::bit_ceil(std::max<std::size_t>(2 * std::size_t{distinct}, kFirstSlots));
-  }
-
-  void use_slots(BudgetedArray<std::uint32_t> slots) {
-    slots_ = std::move(slots);
-    const std::size_t buckets = std::max<std::size_t>(slots_.size() / kBucketSlots, 2);
-    shift_ = 64 - std::countr_zero(buckets);
-  }
+  // The words in buckets, at most half full; the first table is whole buckets.
+  using Slots = GrowingSlots<std::uint32_t, kBucketSlots>;
 
   // Puts the value in the table, counting it in `held` and listing its bucket in `list`; false
   // when it was there already.
   bool insert(std::uint32_t value, std::size_t& held, TouchedList& list) {
     const std::uint32_t key = value + 1;
     const std::size_t last_bucket = slots_.size() / kBucketSlots - 1;
-    // Fibonacci hashing: the top bits of value * 2^64 / golden ratio.
-    std::size_t bucket = static_cast<std::size_t>((value * 0x9E37'79B9'7F4A'7C15) >> shift_);
+    std::size_t bucket = slots_.home(value);
     for (;;) {
       std::uint32_t* const slots = slots_.data() + bucket * kBucketSlots;
       HalfBucket low;
@@ -139,29 +128,18 @@ class PairBucketsTally {
 
   // Doubles the table, keeping this trial's values; false when it may not or cannot.
   bool grow() {
-    if (slots_.size() >= most_slots_) {
-      return false;
-    }
-    BudgetedArray<std::uint32_t> bigger(*resources_, 2 * slots_.size());
-    if (!bigger) {
-      return false;
-    }
-    const BudgetedArray<std::uint32_t> old = std::move(slots_);
-    use_slots(std::move(bigger));
-    held_ = 0;
-    for (std::size_t slot = 0; slot < old.size(); ++slot) {
-      if (slot % kBucketSlots != kFillWord && old[slot] != 0) {
-        insert(old[slot] - 1, held_, list_);
+    return slots_.grow([&](const std::uint32_t* old, std::size_t size) {
+      held_ = 0;
+      for (std::size_t slot = 0; slot < size; ++slot) {
+        if (slot % kBucketSlots != kFillWord && old[slot] != 0) {
+          insert(old[slot] - 1, held_, list_);
+        }
       }
-    }
-    list_.overflow();  // the list names buckets of the old table
-    return true;
+      list_.overflow();  // the list names buckets of the old table
+    });
   }
 
-  EngineResources* resources_;
-  BudgetedArray<std::uint32_t> slots_;
-  std::size_t most_slots_;
-  int shift_ = 64;
+  Slots slots_;
   std::size_t held_ = 0;  // values in the table: this trial's distinct draws
   std::array<std::size_t, kMostListed + 2> filled_{};  // buckets this trial filled, in order
   TouchedList list_{.most = kMostListed};              // how many of filled_ it listed

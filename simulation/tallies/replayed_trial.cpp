@@ -5,6 +5,7 @@
 #include <span>
 
 #include "simulation/core/invariant_check.h"
+#include "simulation/core/sorted_prefix.h"
 
 namespace coincidenze {
 namespace {
@@ -24,12 +25,14 @@ struct RangeSplit {
   std::uint32_t count;
 };
 
+// The widest a coarse range gets: kMostFineRanges fine ranges of the widest.
+constexpr std::uint64_t kWidestCoarse =
+    std::uint64_t{ReplayScratch::kWidestRange} * ReplayScratch::kMostFineRanges;
+
 // The coarse ranges of all |N| values for `length` draws: about kDrawsPerRange draws each, at
 // most kMostRanges of them, and each split into at most kMostFineRanges fine ranges.
 RangeSplit coarse_ranges(std::uint32_t values, std::uint32_t length) {
   const std::uint64_t span = std::bit_ceil(std::uint64_t{values});
-  constexpr std::uint64_t kWidestCoarse =
-      std::uint64_t{ReplayScratch::kWidestRange} * ReplayScratch::kMostFineRanges;
   const std::uint64_t wanted = std::clamp<std::uint64_t>(
       std::max<std::uint64_t>(std::bit_ceil(length / ReplayScratch::kDrawsPerRange),
                               span / kWidestCoarse),
@@ -49,9 +52,8 @@ RangeSplit fine_ranges(const RangeSplit& coarse, std::uint32_t range) {
 
 // The widest a coarse range of `values` gets.
 std::uint32_t coarse_width(std::uint32_t values) {
-  return static_cast<std::uint32_t>(std::min<std::uint64_t>(
-      std::bit_ceil(std::uint64_t{values}),
-      std::uint64_t{ReplayScratch::kWidestRange} * ReplayScratch::kMostFineRanges));
+  return static_cast<std::uint32_t>(
+      std::min<std::uint64_t>(std::bit_ceil(std::uint64_t{values}), kWidestCoarse));
 }
 
 std::uint32_t range_width(std::uint32_t values) {
@@ -264,13 +266,8 @@ std::optional<bool> repeats_hit(const RangeValues& values, std::uint32_t first_v
   if (found > most_repeats) {
     return std::nullopt;
   }
-  std::sort(repeats, repeats + found);
-  for (std::size_t run = 0; run + (z - 1) <= found; ++run) {
-    if (repeats[run] == repeats[run + z - 2]) {
-      return true;
-    }
-  }
-  return false;
+  // A hit is z-1 equal repeats; found is at most most_repeats, fewer than the fine room's entries.
+  return sorted_longest_run(repeats, static_cast<std::uint32_t>(found), z - 1) >= z - 1;
 }
 
 }  // namespace
@@ -428,12 +425,17 @@ std::uint32_t ReplayScratch::entries_for(const TrialPlan& plan, std::size_t byte
       std::min<std::size_t>({plan.k, kMostEntries, std::max(fits, kLeastEntries)}));
 }
 
-// Looks at the plan's first_look draws, then at twice as many, up to K, until look(length) answers
-// other than false.
-template <typename Look>
-std::optional<bool> look_at_prefixes(const TrialPlan& plan, Look look) {
+// The looks of one trial, each prefix_hits(length, z): first the reach look, where the plan has
+// one, whose no hit leaves every value out of reach; then the plan's first_look draws, twice as
+// many, and so on up to K, until one answers other than false.
+template <typename PrefixHits>
+std::optional<bool> look_at_prefixes(const TrialPlan& plan, const ReachLook& reach,
+                                     PrefixHits prefix_hits) {
+  if (reach.length != 0 && prefix_hits(reach.length, reach.z) == false) {
+    return false;
+  }
   for (std::uint32_t length = plan.first_look;; length = std::min(plan.k, 2 * length)) {
-    const std::optional<bool> hits = look(length);
+    const std::optional<bool> hits = prefix_hits(length, plan.z);
     if (hits != false || length == plan.k) {
       return hits;
     }
@@ -442,15 +444,8 @@ std::optional<bool> look_at_prefixes(const TrialPlan& plan, Look look) {
 
 std::optional<bool> replayed_trial_hits(std::uint64_t state, const TrialPlan& plan,
                                         ReplayScratch& scratch) {
-  // A trial with no value near z in its reach look is out of reach; otherwise it is looked at
-  // anew.
-  const ReachLook reach = scratch.reach();
-  if (reach.length != 0 &&
-      ReplayPasses::prefix_hits(state, plan, reach.length, reach.z, scratch) == false) {
-    return false;
-  }
-  return look_at_prefixes(plan, [&](std::uint32_t length) {
-    return ReplayPasses::prefix_hits(state, plan, length, plan.z, scratch);
+  return look_at_prefixes(plan, scratch.reach(), [&](std::uint32_t length, std::uint32_t z) {
+    return ReplayPasses::prefix_hits(state, plan, length, z, scratch);
   });
 }
 
@@ -470,13 +465,8 @@ std::optional<bool> ReplayPair::trial_hits(std::uint32_t side, std::uint64_t sta
     ~Leaving() { barrier.leave(); }
   } leaving{barrier_};
   // The reach look, the same on both sides: the plan's, which both scratches were made for.
-  const ReachLook reach = scratches_[0]->reach();
-  if (reach.length != 0 &&
-      ReplayPasses::pair_prefix_hits(*this, side, state, plan, reach.length, reach.z) == false) {
-    return false;
-  }
-  return look_at_prefixes(plan, [&](std::uint32_t length) {
-    return ReplayPasses::pair_prefix_hits(*this, side, state, plan, length, plan.z);
+  return look_at_prefixes(plan, scratches_[0]->reach(), [&](std::uint32_t length, std::uint32_t z) {
+    return ReplayPasses::pair_prefix_hits(*this, side, state, plan, length, z);
   });
 }
 

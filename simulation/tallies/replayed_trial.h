@@ -2,10 +2,10 @@
 // draws are replayed from the trial's start state in passes. A first pass counts how many fall
 // in each of up to 2^16 coarse value ranges; each later pass gathers a group of neighbouring
 // coarse ranges into a scratch array, range by range (a counting sort), after packing the block's
-// draws that fall in the group together without a branch on them. Writing to a thousand
-// ranges at once keeps the write heads in cache, where writing straight to tens of thousands
-// would miss on nearly every draw. Each coarse range, small enough to stay in cache, is then
-// looked at whole: z equal values make z-1 repeats of one value, found with a bit per value of
+// draws that fall in the group together without a branch on them. Writing to a few thousand
+// ranges at once keeps the write heads' cache lines in L2, where writing straight to tens of
+// thousands would miss on nearly every draw. Each coarse range, small enough to stay in cache, is
+// then looked at whole: z equal values make z-1 repeats of one value, found with a bit per value of
 // the range, and the few repeats are sorted. A crowded range, with many repeats, is gathered
 // again by fine ranges of at most 2^16 values instead, each counted with a counter per value.
 // Equal values always share a range, so the trial hits exactly when some range holds z equal
@@ -18,8 +18,10 @@
 // is then out of reach.
 //
 // A pass draws the whole prefix, so a trial's cost grows with its passes. A room lent for the
-// trial (the sample buffer, which holds K draws) is used up to what keeps a prefix within
-// kMostPasses passes: the cost per draw then stays the same however long the trial.
+// trial (the sample buffer, which holds K draws) is used up to what cuts a prefix into about
+// kPassesPerPrefix passes; more only where the prefix has more coarse ranges than that many
+// passes gather (beyond 2^29 draws: up to 16 passes). The passes per prefix, and so the cost
+// per draw, then stay bounded however long the trial.
 //
 // One trial may be counted by two threads as a pair (ReplayPair): each draws half of every
 // pass's draws into a room of its own, and each looks at half of the pass's ranges in both rooms.
@@ -57,8 +59,8 @@ class ReplayScratch {
   ReplayScratch(EngineResources& resources, const TrialPlan& plan, std::uint32_t entries,
                 DrawStepping stepping);
   // The same, gathering draws in `room` instead, which the caller lends for as long as the
-  // scratch lives: a pass of d draws takes max(least_pass_entries, d / kMostPasses) of it, at
-  // most all of it.
+  // scratch lives: a pass over d draws takes room_for(d) of it, at least least_pass_entries,
+  // at most all of it.
   ReplayScratch(EngineResources& resources, const TrialPlan& plan, std::span<std::uint32_t> room,
                 DrawStepping stepping, std::uint32_t least_pass_entries = kMostEntries);
   bool made() const {
@@ -78,16 +80,20 @@ class ReplayScratch {
   // two threads sharing a trial of 20,000,000 draws were done soonest with rooms of 2^21
   // entries, against 2^22 and 2^23 (and as soon with 2^20 once they shared it as a pair).
   static constexpr std::uint32_t kMostEntries = std::uint32_t{1} << 21;
-  // Passes over a prefix where a lent room is large enough: each pass draws the whole prefix
-  // again, about 0.5 ns a draw here, while a room's memory costs about 1.3 ms a MiB when first
-  // touched, so rooms stay as small as that bound allows. Without room_for's slack, a trial of
-  // 20,000,000 draws over 2^31-1 values took five: the fifth drew all the draws again for 3 of
-  // its 1,024 ranges, and the trial took 8% longer (AVX2) to 10% (SSE4).
-  static constexpr std::uint32_t kMostPasses = 4;
+  // The passes a prefix is cut into where a lent room is large enough: a pass takes an even
+  // share of the prefix's draws, and a little more (room_for), of the room. Each pass draws the
+  // whole prefix again, about 0.5 ns a draw here, while a room's memory costs about 1.3 ms a MiB
+  // when first touched, so rooms stay as small as a few passes allow. Without room_for's slack,
+  // a trial of 20,000,000 draws over 2^31-1 values took five: the fifth drew all the draws again
+  // for 3 of its 1,024 ranges, and the trial took 8% longer (AVX2) to 10% (SSE4).
+  static constexpr std::uint32_t kPassesPerPrefix = 4;
+  // The same, by the name the engine's choice of a replay's room and the fuzz corpus still read.
+  static constexpr std::uint32_t kMostPasses = kPassesPerPrefix;
   // Coarse ranges a pass gathers at most: the cache lines of their write heads, 256 KiB, stay
   // within L2 beside the rest. With 16,384 of them, as many lines as Zen 5's whole L2, a trial
   // of 2^31-1 draws spent 70% of its time writing draws to their ranges. A prefix of more than
-  // kMostPasses times this many ranges (beyond 2^29 draws) takes more passes, 16 at most.
+  // kPassesPerPrefix times this many ranges (beyond 2^29 draws) takes more passes, at most
+  // kMostRanges / kMostPassRanges = 16.
   static constexpr std::uint32_t kMostPassRanges = 4096;
   static constexpr std::uint32_t kMostRanges = std::uint32_t{1} << 16;
   // Draws per coarse range the first pass aims at: 128 KiB of them, gathered again in L2.
@@ -104,12 +110,12 @@ class ReplayScratch {
   friend struct ReplayPasses;
   BudgetedArray<std::uint32_t> counts_;  // the draws in each range
   BudgetedArray<std::uint32_t*> heads_;  // the next place to fill in each range
-  // The entries of the room a pass of `draws` draws takes: an even share of kMostPasses passes,
-  // and a sixteenth of it more. A pass ends at a whole range, so passes of an even share each
-  // leave up to a range behind, and the last of them would then draw every value again for the
-  // few ranges left over.
+  // The entries of the room a pass over `draws` draws takes: an even share of kPassesPerPrefix
+  // passes, and a sixteenth of it more, at least least_pass_entries_. A pass ends at a whole
+  // range, so passes of an even share each leave up to a range behind, and one more pass would
+  // then draw every value again for the few ranges left over.
   std::span<std::uint32_t> room_for(std::uint32_t draws) const {
-    const std::uint32_t share = (draws - 1) / kMostPasses + 1;
+    const std::uint32_t share = (draws - 1) / kPassesPerPrefix + 1;
     const std::uint32_t wanted = std::max(least_pass_entries_, share + share / 16);
     return room_.first(std::min<std::size_t>(room_.size(), wanted));
   }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "simulation/arithmetic/fibonacci_hash.h"
 #include "simulation/core/engine_resources.h"
 #include "simulation/tallies/touched_list.h"
 
@@ -42,7 +43,7 @@ class SeenBitsTally {
   // A filtered value's mark: the top 11 bits of value * 2^64/phi pick the word, the next two
   // groups of 6 bits its two bits (which may coincide).
   static constexpr Mark filter_mark(std::uint32_t value) {
-    const std::uint64_t hash = value * 0x9E37'79B9'7F4A'7C15;
+    const std::uint64_t hash = fibonacci_hash(value);
     return {static_cast<std::size_t>(hash >> (64 - kFilterWordBits)),
             (std::uint64_t{1} << ((hash >> 47) & 63)) | (std::uint64_t{1} << ((hash >> 41) & 63))};
   }

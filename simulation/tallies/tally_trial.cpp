@@ -5,6 +5,7 @@
 
 #include "simulation/arithmetic/elementary_functions.h"
 #include "simulation/core/invariant_check.h"
+#include "simulation/core/sorted_prefix.h"
 
 namespace coincidenze {
 
@@ -15,12 +16,7 @@ std::optional<bool> settled_by_reach_block(std::uint64_t state, const TrialPlan&
   COINCIDENZE_CHECK(reach_first_block(plan), "a reach prefix within one block", plan.k, plan.z,
                     plan.values, length);
   blocks.fill(state, length, block.data());
-  std::sort(block.begin(), block.begin() + length);
-  const std::uint32_t longest = longest_run(block.data(), length, plan.z);
-  if (longest >= plan.z) {
-    return true;
-  }
-  return out_of_reach(longest, length, plan) ? std::optional<bool>(false) : std::nullopt;
+  return prefix_verdict(sorted_longest_run(block.data(), length, plan.z), length, plan);
 }
 
 std::uint32_t first_tally_block(const TrialPlan& plan) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "simulation/arithmetic/fibonacci_hash.h"
 #include "simulation/core/trial_plan.h"
 #include "support/exact_probability.h"
 
@@ -68,7 +69,7 @@ double mean_draws_to_hit(const TrialPlan& plan, std::uint32_t trials) {
   double total = 0;
   for (std::uint64_t state = 1; state <= trials; ++state) {
     bool hit = false;
-    for_each_draw(state * 0x9E37'79B9'7F4A'7C15, plan, plan.k, [&](std::uint32_t draw) {
+    for_each_draw(state * kFibonacciMultiplier, plan, plan.k, [&](std::uint32_t draw) {
       if (!hit) {
         drawn.push_back(draw);
         hit = ++counts[draw] == plan.z;

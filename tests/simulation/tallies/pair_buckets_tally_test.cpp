@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "simulation/arithmetic/fibonacci_hash.h"
 #include "support/resources.h"
 #include "support/tally_checks.h"
 
@@ -26,7 +27,7 @@ TEST(PairBucketsTally, FindsEachTrialsFirstRepeatAndNothingElse) {
 }
 
 // A value's home in the first table: 512 buckets, picked by the top 9 bits of its Fibonacci hash.
-std::uint64_t home_of(std::uint32_t value) { return (value * 0x9E37'79B9'7F4A'7C15) >> 55; }
+std::uint64_t home_of(std::uint32_t value) { return fibonacci_place(value, 55); }
 
 // The first `count` values whose home is `bucket`, leaving out `but`.
 std::vector<std::uint32_t> values_at_home(std::uint64_t bucket, std::size_t count,
