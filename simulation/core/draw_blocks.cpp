@@ -28,16 +28,7 @@ std::uint64_t DrawBlocks::fill(std::uint64_t state, std::uint32_t count, std::ui
     }
     state = apply_map(steps_map(index), state);
   }
-  if (stepping_.remainders != nullptr) {
-    // The outputs first, their remainders then, in place.
-    const std::uint64_t after = fill_by_chains(
-        state, count - index, out + index,
-        [](std::uint64_t next) { return static_cast<std::uint32_t>(output_of(next)); });
-    stepping_.remainders(by_, values_, out + index, count - index);
-    return after;
-  }
-  return fill_by_chains(state, count - index, out + index,
-                        [this](std::uint64_t next) { return draw_of(next, reduce_); });
+  return fill_by_chains(state, count - index, out + index);
 }
 
 namespace {
@@ -68,10 +59,8 @@ std::uint64_t count_small_values_by_scalars(const std::uint32_t* draws, std::uin
 
 }  // namespace
 
-// finish(s) is what the block holds for the state s just stepped to: its draw, or its output.
-template <typename Finish>
 std::uint64_t DrawBlocks::fill_by_chains(std::uint64_t state, std::uint32_t count,
-                                         std::uint32_t* out, Finish finish) const {
+                                         std::uint32_t* out) const {
   static_assert(kChains == 4);
   std::uint64_t chains[kChains] = {
       apply_map(steps_ahead_[0], state), apply_map(steps_ahead_[1], state),
@@ -81,13 +70,13 @@ std::uint64_t DrawBlocks::fill_by_chains(std::uint64_t state, std::uint32_t coun
     // Unrolled, so that the chains stay in registers.
 #pragma GCC unroll 4
     for (std::uint32_t chain = 0; chain < kChains; ++chain) {
-      out[index + chain] = finish(chains[chain]);
+      out[index + chain] = draw_of(chains[chain], reduce_);
       chains[chain] = apply_map(chains_stride_, chains[chain]);
     }
   }
   // chains[0] is now the state index + 1 steps on; the last few follow it one at a time.
   for (std::uint64_t next = chains[0]; index < count; ++index, next = step_state(next)) {
-    out[index] = finish(next);
+    out[index] = draw_of(next, reduce_);
   }
   return apply_map(steps_map(count), state);
 }

@@ -10,18 +10,12 @@ SteppingWays stepping_ways(const ProcessorFeatures& processor) {
   SteppingWays ways{{}, 0};
   const RunnableTargets runnable = runnable_lanes_targets(processor);
   for (std::size_t index = 0; index < runnable.count; ++index) {
-    const LanesTarget& target = *runnable.at[index];
-    const std::array<DrawStepping, 3> own = draw_steppings(target);
-    if (target.block_fill != nullptr) {
-      ways.at[ways.count++] = own[0];
-    }
-    if (target.block_remainders != nullptr) {
-      ways.at[ways.count++] = own[1];
-    }
+    ways.at[ways.count++] = draw_stepping(runnable.at[index]);
   }
   // The chains alone race too: on Zen 5 the scalar multiplies keep up with SSE4's vectors.
   if (runnable.count > 0) {
-    ways.at[ways.count++] = draw_steppings(*runnable.at[0])[2];
+    ways.at[ways.count] = draw_stepping(runnable.at[0]);
+    ways.at[ways.count++].fill = nullptr;
   }
   return ways;
 }

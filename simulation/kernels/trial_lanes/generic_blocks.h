@@ -1,54 +1,8 @@
 // The draw blocks' loops once, for every target whose vectors are written against LaneOps
-// (simulation/core/lane_ops/): the remainders of the chains' outputs, the fill by vectors of
-// states, the compaction and the counts of small values that DrawBlocks (draw_blocks.h) calls
-// through a target's entry. generic_lanes.h includes this after its own definitions (Vector,
-// Reducer, draws_of_doubled), inside the target's namespace and region.
-
-// The draw blocks' remainders by subtraction, for a divisor of 2^28 or more, on every target.
-template <int Rounds>
-void block_remainders_by_subtraction(const SubtractingReducer<Rounds>& reducer,
-                                     std::uint32_t divisor, std::uint32_t* values,
-                                     std::size_t count) {
-  constexpr std::size_t kPerVector = 2 * LaneOps::kLanes64;
-  std::size_t index = 0;
-  for (; index + kPerVector <= count; index += kPerVector) {
-    LaneOps::store(values + index, remainders32_of(LaneOps::load(values + index), reducer));
-  }
-  for (; index < count; ++index) {
-    values[index] %= divisor;
-  }
-}
-
-// The draw blocks' remainders (draw_blocks.h), in place: a vector of 32-bit values at a time,
-// the even ones reduced in the low halves of its 64-bit lanes as they lie, the odd ones shifted
-// down into them, and the two interleaved back into their places.
-// Targets that multiply by halves reduce the 32-bit lanes as they lie.
-inline void block_remainders(ShortDivision by, std::uint32_t divisor, std::uint32_t* values,
-                             std::size_t count) {
-  constexpr std::size_t kPerVector = 2 * LaneOps::kLanes64;
-  if (with_subtracting_reducer(divisor, [&](const auto& reducer) {
-        block_remainders_by_subtraction(reducer, divisor, values, count);
-      })) {
-    return;
-  }
-  std::size_t index = 0;
-  if (LaneOps::kDrawsByHalves && divisor >= 2) {
-    const HalvesReducer reducer = make_halves_reducer(by, divisor);
-    for (; index + kPerVector <= count; index += kPerVector) {
-      LaneOps::store(values + index, remainders32_of(LaneOps::load(values + index), reducer));
-    }
-  }
-  const Reducer reducer = make_reducer(by, divisor);
-  for (; index + kPerVector <= count; index += kPerVector) {
-    const Vector both = LaneOps::load(values + index);
-    LaneOps::store(values + index, LaneOps::interleave_low_halves(
-                                       remainders_of(both, reducer),
-                                       remainders_of(LaneOps::shift_right64<32>(both), reducer)));
-  }
-  for (; index < count; ++index) {
-    values[index] -= short_quotient(values[index], by) * divisor;
-  }
-}
+// (simulation/core/lane_ops/): the fill by vectors of states, the compaction and the counts of
+// small values that DrawBlocks (draw_blocks.h) calls through a target's entry. generic_lanes.h
+// includes this after its own definitions (Vector, Reducer, draws_of_doubled), inside the target's
+// namespace and region.
 
 // The draw blocks' fill (draw_blocks.h) by kFillStates consecutive states at once, in
 // kFillVectors vectors taken in pairs: lane i of a pair's first vector holds the state 2i steps

@@ -579,9 +579,8 @@ constexpr LanesTarget lanes_target(InstructionTarget target) {
       .vector_bytes = sizeof(Vector),
       .count_trials = count_trials,
       .remainders = remainders,
-      .block_remainders = block_remainders,
-      .block_keep_within = keep_within,
       .block_fill = fill_block,
+      .block_keep_within = keep_within,
       .block_count_small_values = count_small_values,
   };
 }

@@ -44,22 +44,13 @@ const LanesTarget* preferred_lanes_target(const ProcessorFeatures& processor) {
   return nullptr;
 }
 
-std::array<DrawStepping, 3> draw_steppings(const LanesTarget& target) {
-  const DrawStepping chains = {.keep_within = target.block_keep_within,
-                               .count_small_values = target.block_count_small_values};
-  DrawStepping by_fill = chains;
-  by_fill.fill = target.block_fill;
-  DrawStepping by_remainders = chains;
-  by_remainders.remainders = target.block_remainders;
-  return {by_fill, by_remainders, chains};
-}
-
 DrawStepping draw_stepping(const LanesTarget* target) {
   if (target == nullptr) {
     return {};
   }
-  const std::array<DrawStepping, 3> ways = draw_steppings(*target);
-  return target->block_fill != nullptr ? ways[0] : ways[1];
+  return {.fill = target->block_fill,
+          .keep_within = target->block_keep_within,
+          .count_small_values = target->block_count_small_values};
 }
 
 }  // namespace coincidenze

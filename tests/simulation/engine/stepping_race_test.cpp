@@ -13,7 +13,7 @@ namespace coincidenze {
 namespace {
 
 bool same_stepping(const DrawStepping& a, const DrawStepping& b) {
-  return a.fill == b.fill && a.remainders == b.remainders && a.keep_within == b.keep_within &&
+  return a.fill == b.fill && a.keep_within == b.keep_within &&
          a.count_small_values == b.count_small_values;
 }
 
@@ -32,22 +32,12 @@ TEST(FastestDrawStepping, TakesTheWayWithTheLeastTime) {
     }
     widest = widest != nullptr ? widest : target;
     const std::string name(target_name(target->target));
-    const DrawStepping kept = {nullptr, nullptr, target->block_keep_within,
-                               target->block_count_small_values};
-    if (target->block_fill != nullptr) {
-      expected.push_back(kept);
-      expected.back().fill = target->block_fill;
-      names.push_back(name + " fill");
-    }
-    if (target->block_remainders != nullptr) {
-      expected.push_back(kept);
-      expected.back().remainders = target->block_remainders;
-      names.push_back(name + " remainders");
-    }
+    expected.push_back(
+        {target->block_fill, target->block_keep_within, target->block_count_small_values});
+    names.push_back(name + " fill");
   }
   ASSERT_NE(widest, nullptr) << "this processor runs no vector target";
-  expected.push_back(
-      {nullptr, nullptr, widest->block_keep_within, widest->block_count_small_values});
+  expected.push_back({nullptr, widest->block_keep_within, widest->block_count_small_values});
   names.push_back("the chains alone");
   const SteppingWays ways = stepping_ways(processor_features());
   ASSERT_EQ(ways.count, expected.size());
