@@ -18,8 +18,6 @@ struct LanesTarget {
   InstructionTarget target;
   std::uint32_t vector_bytes;  // one vector of draws
   std::int32_t (*count_trials)(const LanesPlan& plan, std::uint64_t state, std::uint64_t trials);
-  void (*remainders)(const LanesPlan& plan, const std::uint32_t* outputs, std::uint32_t* draws,
-                     std::size_t count);
   // The draw blocks' fill in the target's vectors.
   BlockFill block_fill;
   // The draw blocks' compaction.

@@ -90,10 +90,6 @@ class TrialLanesKernel {
   // Hits among `trials` consecutive trials, the first starting from `state`.
   std::int32_t count_trials(std::uint64_t state, std::uint64_t trials) const;
 
-  // r mod N for 31-bit outputs r as the target computes it, lane by lane: for testing it against
-  // %. count is a multiple of 8.
-  void remainders(const std::uint32_t* outputs, std::uint32_t* draws, std::size_t count) const;
-
  private:
   const LanesTarget* target_;
   LanesPlan plan_;
