@@ -31,34 +31,6 @@ std::uint64_t DrawBlocks::fill(std::uint64_t state, std::uint32_t count, std::ui
   return fill_by_chains(state, count - index, out + index);
 }
 
-namespace {
-
-std::uint32_t keep_within_by_scalars(const std::uint32_t* draws, std::uint32_t count,
-                                     std::uint32_t low, std::uint32_t width, std::uint32_t* kept) {
-  std::uint32_t found = 0;
-  for (std::uint32_t index = 0; index < count; ++index) {
-    kept[found] = draws[index];
-    found += draws[index] - low < width ? 1 : 0;
-  }
-  return found;
-}
-
-// Two sums of 16-bit fields, so that consecutive draws do not wait on each other's addition.
-std::uint64_t count_small_values_by_scalars(const std::uint32_t* draws, std::uint32_t count) {
-  std::uint64_t sums[2] = {0, 0};
-  std::uint32_t index = 0;
-  for (; index + 2 <= count; index += 2) {
-    sums[0] += std::uint64_t{1} << (draws[index] << 4);
-    sums[1] += std::uint64_t{1} << (draws[index + 1] << 4);
-  }
-  if (index < count) {
-    sums[0] += std::uint64_t{1} << (draws[index] << 4);
-  }
-  return sums[0] + sums[1];
-}
-
-}  // namespace
-
 std::uint64_t DrawBlocks::fill_by_chains(std::uint64_t state, std::uint32_t count,
                                          std::uint32_t* out) const {
   static_assert(kChains == 4);
@@ -98,6 +70,30 @@ std::uint64_t DrawBlocks::count_small_values(const std::uint32_t* draws,
     return stepping_.count_small_values(draws, count);
   }
   return count_small_values_by_scalars(draws, count);
+}
+
+std::uint32_t keep_within_by_scalars(const std::uint32_t* draws, std::uint32_t count,
+                                     std::uint32_t low, std::uint32_t width, std::uint32_t* kept) {
+  std::uint32_t found = 0;
+  for (std::uint32_t index = 0; index < count; ++index) {
+    kept[found] = draws[index];
+    found += draws[index] - low < width ? 1 : 0;
+  }
+  return found;
+}
+
+// Two sums of 16-bit fields, so that consecutive draws do not wait on each other's addition.
+std::uint64_t count_small_values_by_scalars(const std::uint32_t* draws, std::uint32_t count) {
+  std::uint64_t sums[2] = {0, 0};
+  std::uint32_t index = 0;
+  for (; index + 2 <= count; index += 2) {
+    sums[0] += std::uint64_t{1} << (draws[index] << 4);
+    sums[1] += std::uint64_t{1} << (draws[index + 1] << 4);
+  }
+  if (index < count) {
+    sums[0] += std::uint64_t{1} << (draws[index] << 4);
+  }
+  return sums[0] + sums[1];
 }
 
 }  // namespace coincidenze

@@ -78,6 +78,12 @@ class DrawBlocks {
   DrawStepping stepping_;
 };
 
+// DrawBlocks::keep_within and count_small_values by scalars: where no vector target runs, and for
+// the draws after a target's last whole vector.
+std::uint32_t keep_within_by_scalars(const std::uint32_t* draws, std::uint32_t count,
+                                     std::uint32_t low, std::uint32_t width, std::uint32_t* kept);
+std::uint64_t count_small_values_by_scalars(const std::uint32_t* draws, std::uint32_t count);
+
 // Calls visit(begin, end) on each block of the first `length` draws of the trial from `state`,
 // in order: together they are the draws for_each_draw visits.
 template <typename Visit>

@@ -130,7 +130,8 @@ inline std::uint32_t fill_block(const AffineMap* ahead, std::uint64_t state, Sho
 // The draw blocks' compaction (draw_blocks.h): a vector of draws at a time, those within
 // low .. low + width - 1 packed to its front and the whole vector stored at the next free place;
 // the lanes past the kept ones are overwritten by the next vector's, and they never reach past
-// the draws read so far, for which `kept` has room.
+// the draws read so far, for which `kept` has room. The draws after the last whole vector go by
+// scalars (draw_blocks.h).
 inline std::uint32_t keep_within(const std::uint32_t* draws, std::uint32_t count, std::uint32_t low,
                                  std::uint32_t width, std::uint32_t* kept) {
   constexpr std::uint32_t kPerVector = 2 * LaneOps::kLanes64;
@@ -144,17 +145,14 @@ inline std::uint32_t keep_within(const std::uint32_t* draws, std::uint32_t count
     LaneOps::store(kept + found, LaneOps::compress32(values, within));
     found += static_cast<std::uint32_t>(LaneOps::count_set<4>(within));
   }
-  for (; index < count; ++index) {
-    kept[found] = draws[index];
-    found += draws[index] - low < width ? 1 : 0;
-  }
-  return found;
+  return found + keep_within_by_scalars(draws + index, count - index, low, width, kept + found);
 }
 
 // The draw blocks' counts of the values 0 .. 3 (draw_blocks.h): each draw v adds 1 to byte v of
 // its 32-bit lane, by adding 2^(8v). Two sums take turns, so that a lane sees at most
 // kDrawBlock / (2 * kPerVector) <= 128 draws and no byte carries into the next. At the end the
-// even and the odd bytes of every lane are summed in 16-bit fields, which hold kDrawBlock.
+// even and the odd bytes of every lane are summed in 16-bit fields, which hold kDrawBlock. The
+// draws after the last pair of whole vectors go by scalars (draw_blocks.h).
 inline std::uint64_t count_small_values(const std::uint32_t* draws, std::uint32_t count) {
   constexpr std::uint32_t kPerVector = 2 * LaneOps::kLanes64;
   static_assert(kDrawBlock / (2 * kPerVector) < 256);
@@ -177,10 +175,7 @@ inline std::uint64_t count_small_values(const std::uint32_t* draws, std::uint32_
     even += lane & 0x00FF'00FF;
     odd += lane >> 8 & 0x00FF'00FF;
   }
-  std::uint64_t counts = (even & 0xFFFF) | std::uint64_t{odd & 0xFFFF} << 16 |
-                         std::uint64_t{even >> 16} << 32 | std::uint64_t{odd >> 16} << 48;
-  for (; index < count; ++index) {
-    counts += std::uint64_t{1} << (16 * draws[index]);
-  }
-  return counts;
+  const std::uint64_t counts = (even & 0xFFFF) | std::uint64_t{odd & 0xFFFF} << 16 |
+                               std::uint64_t{even >> 16} << 32 | std::uint64_t{odd >> 16} << 48;
+  return counts + count_small_values_by_scalars(draws + index, count - index);
 }

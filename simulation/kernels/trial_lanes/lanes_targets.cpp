@@ -1,6 +1,7 @@
 #include "simulation/kernels/trial_lanes/lanes_targets.h"
 
 #include <iterator>
+#include <tuple>
 
 namespace coincidenze {
 
@@ -22,13 +23,14 @@ std::span<const LanesTarget* const> lanes_targets() {
 #endif
     nullptr,  // closes a list that may otherwise be empty
   };
+  static_assert(std::size(kTargets) - 1 <= std::tuple_size_v<decltype(RunnableTargets::at)>);
   return {kTargets, std::size(kTargets) - 1};
 }
 
 RunnableTargets runnable_lanes_targets(const ProcessorFeatures& processor) {
   RunnableTargets runnable{{}, 0};
   for (const LanesTarget* target : lanes_targets()) {
-    if (runs_target(target->target, processor) && runnable.count < runnable.at.size()) {
+    if (runs_target(target->target, processor)) {
       runnable.at[runnable.count++] = target;
     }
   }

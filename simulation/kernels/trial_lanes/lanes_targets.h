@@ -36,9 +36,9 @@ extern const LanesTarget kSve128Lanes;
 extern const LanesTarget kNeonLanes;
 extern const LanesTarget kSimd128Lanes;
 
-// The targets this build carries, the preferred first: wider vectors before narrower. A run
-// long enough races the targets the processor runs (simulation/engine/target_race.h); this
-// order breaks its ties and serves runs too short to race.
+// The targets this build carries, the preferred first: wider vectors before narrower. The trial
+// lanes count, and the draw blocks step, with the first the processor runs
+// (preferred_lanes_target).
 std::span<const LanesTarget* const> lanes_targets();
 
 // The targets of lanes_targets() that the processor runs, in that order.

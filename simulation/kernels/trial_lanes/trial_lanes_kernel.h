@@ -7,8 +7,9 @@
 // in L1. For pairs among up to 4 draws, the outputs are compared pair by pair instead, in 32-bit
 // lanes, with neither remainder nor network.
 //
-// The kernel runs on whichever compiled instruction target (lanes_targets.h) the processor
-// offers first: AVX-512, AVX2 or SSE4 on x86-64, NEON on aarch64, SIMD128 in WebAssembly. Every
+// The kernel runs on the first compiled instruction target (lanes_targets.h) that the processor
+// runs, the widest: AVX-512, AVX2 or SSE4 on x86-64; on aarch64 SVE at the processor's vector
+// length (512, 256 or 128 bits) where GCC built it, else NEON; SIMD128 in WebAssembly. Every
 // target counts the same hits.
 #pragma once
 

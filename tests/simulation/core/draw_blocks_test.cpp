@@ -21,11 +21,10 @@ TEST(DrawBlocks, WriteTheDrawsOfOneStepAtATimeAndTheStateAfterThem) {
     std::uint32_t count;
     std::uint64_t state;
   };
-  // Counts on and off the multiples of the 4 chains, the 32 lanes and a target's vector of 4 or
-  // 8 values; N at the edges of the double-precision remainder and of the short division (1,
-  // 2, 2^16, 2^31 - 1, and 2^31 as N = -2^31), and on both sides of where the remainders take
-  // one, two or three subtractions instead (2^30, 2^29, 2^28): a block of draws there gives
-  // every quotient up to 7.
+  // Counts on and off the multiples of the 4 chains, the 32 lanes and a target's vector of 4 to
+  // 16 values; N at the edges of the short division (1, 2, 2^16, 2^31 - 1, and 2^31 as
+  // N = -2^31), and on both sides of where the remainders take one, two or three subtractions
+  // instead (2^30, 2^29, 2^28): a block of draws there gives every quotient up to 7.
   const std::vector<Case> cases = {
       {2, kDrawBlock, 1},
       {365, 0, 7},
