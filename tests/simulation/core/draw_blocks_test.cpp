@@ -133,8 +133,10 @@ TEST(DrawBlocks, DrawThePlainRemaindersOfTheOutputs) {
       const std::string at = "N " + std::to_string(n) + " " + name;
       std::vector<std::uint32_t> block(kDrawBlock);
       for (std::uint32_t index = 0; index < outputs.size(); ++index) {
-        const std::uint64_t state =
-            state_drawing(outputs[index], index * 2654435761U, index % DrawBlocks::kLanes);
+        const std::uint32_t position = index % DrawBlocks::kLanes;
+        const std::uint64_t state = state_drawing(outputs[index], index * 2654435761U, position);
+        ASSERT_EQ(output_of(apply_map(steps_map(position + 1), state)),
+                  static_cast<std::int32_t>(outputs[index]));
         blocks.fill(state, DrawBlocks::kLanes, block.data());
         const std::string differs =
             expect_plain_remainders(state, DrawBlocks::kLanes, block.data());
