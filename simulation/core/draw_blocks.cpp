@@ -28,19 +28,49 @@ std::uint64_t DrawBlocks::fill(std::uint64_t state, std::uint32_t count, std::ui
     }
     state = apply_map(steps_map(index), state);
   }
-  if (stepping_.remainders != nullptr) {
-    // The outputs first, their remainders then, in place.
-    const std::uint64_t after = fill_by_chains(
-        state, count - index, out + index,
-        [](std::uint64_t next) { return static_cast<std::uint32_t>(output_of(next)); });
-    stepping_.remainders(by_, values_, out + index, count - index);
-    return after;
-  }
-  return fill_by_chains(state, count - index, out + index,
-                        [this](std::uint64_t next) { return draw_of(next, reduce_); });
+  return fill_by_chains(state, count - index, out + index);
 }
 
-namespace {
+std::uint64_t DrawBlocks::fill_by_chains(std::uint64_t state, std::uint32_t count,
+                                         std::uint32_t* out) const {
+  static_assert(kChains == 4);
+  std::uint64_t chains[kChains] = {
+      apply_map(steps_ahead_[0], state), apply_map(steps_ahead_[1], state),
+      apply_map(steps_ahead_[2], state), apply_map(steps_ahead_[3], state)};
+  std::uint32_t index = 0;
+  for (; index + kChains <= count; index += kChains) {
+    // Unrolled, so that the chains stay in registers.
+#pragma GCC unroll 4
+    for (std::uint32_t chain = 0; chain < kChains; ++chain) {
+      out[index + chain] = draw_of(chains[chain], reduce_);
+      chains[chain] = apply_map(chains_stride_, chains[chain]);
+    }
+  }
+  // chains[0] is now the state index + 1 steps on; the last few follow it one at a time.
+  for (std::uint64_t next = chains[0]; index < count; ++index, next = step_state(next)) {
+    out[index] = draw_of(next, reduce_);
+  }
+  return apply_map(steps_map(count), state);
+}
+
+std::uint32_t DrawBlocks::keep_within(const std::uint32_t* draws, std::uint32_t count,
+                                      std::uint32_t low, std::uint32_t width,
+                                      std::uint32_t* kept) const {
+  if (stepping_.keep_within != nullptr) {
+    return stepping_.keep_within(draws, count, low, width, kept);
+  }
+  return keep_within_by_scalars(draws, count, low, width, kept);
+}
+
+std::uint64_t DrawBlocks::count_small_values(const std::uint32_t* draws,
+                                             std::uint32_t count) const {
+  COINCIDENZE_CHECK(count <= kDrawBlock, "a block's small values counted within its block", count,
+                    values_);
+  if (stepping_.count_small_values != nullptr) {
+    return stepping_.count_small_values(draws, count);
+  }
+  return count_small_values_by_scalars(draws, count);
+}
 
 std::uint32_t keep_within_by_scalars(const std::uint32_t* draws, std::uint32_t count,
                                      std::uint32_t low, std::uint32_t width, std::uint32_t* kept) {
@@ -64,51 +94,6 @@ std::uint64_t count_small_values_by_scalars(const std::uint32_t* draws, std::uin
     sums[0] += std::uint64_t{1} << (draws[index] << 4);
   }
   return sums[0] + sums[1];
-}
-
-}  // namespace
-
-// finish(s) is what the block holds for the state s just stepped to: its draw, or its output.
-template <typename Finish>
-std::uint64_t DrawBlocks::fill_by_chains(std::uint64_t state, std::uint32_t count,
-                                         std::uint32_t* out, Finish finish) const {
-  static_assert(kChains == 4);
-  std::uint64_t chains[kChains] = {
-      apply_map(steps_ahead_[0], state), apply_map(steps_ahead_[1], state),
-      apply_map(steps_ahead_[2], state), apply_map(steps_ahead_[3], state)};
-  std::uint32_t index = 0;
-  for (; index + kChains <= count; index += kChains) {
-    // Unrolled, so that the chains stay in registers.
-#pragma GCC unroll 4
-    for (std::uint32_t chain = 0; chain < kChains; ++chain) {
-      out[index + chain] = finish(chains[chain]);
-      chains[chain] = apply_map(chains_stride_, chains[chain]);
-    }
-  }
-  // chains[0] is now the state index + 1 steps on; the last few follow it one at a time.
-  for (std::uint64_t next = chains[0]; index < count; ++index, next = step_state(next)) {
-    out[index] = finish(next);
-  }
-  return apply_map(steps_map(count), state);
-}
-
-std::uint32_t DrawBlocks::keep_within(const std::uint32_t* draws, std::uint32_t count,
-                                      std::uint32_t low, std::uint32_t width,
-                                      std::uint32_t* kept) const {
-  if (stepping_.keep_within != nullptr) {
-    return stepping_.keep_within(draws, count, low, width, kept);
-  }
-  return keep_within_by_scalars(draws, count, low, width, kept);
-}
-
-std::uint64_t DrawBlocks::count_small_values(const std::uint32_t* draws,
-                                             std::uint32_t count) const {
-  COINCIDENZE_CHECK(count <= kDrawBlock, "a block's small values counted within its block", count,
-                    values_);
-  if (stepping_.count_small_values != nullptr) {
-    return stepping_.count_small_values(draws, count);
-  }
-  return count_small_values_by_scalars(draws, count);
 }
 
 }  // namespace coincidenze

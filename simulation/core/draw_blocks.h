@@ -1,10 +1,10 @@
 // A trial's draws a block at a time, for the loops that walk a long trial once per pass: the
 // generator's states are stepped many at once instead of one after another, since each step
-// would otherwise wait on the last. Four scalar chains hold 4 consecutive states; where a vector
-// target runs, its vectors hold 8 to 32 of them, or the chains write the generator's outputs and
-// the target's vectors take their remainders (DrawStepping). All write exactly the draws that
+// would otherwise wait on the last. Where a vector target runs, its vectors hold 16 or 32 of
+// them (DrawStepping), and four scalar chains step the few draws left after its last whole
+// round; where none runs, the chains step them all. Both write exactly the draws that
 // for_each_draw visits, in the same order. A vector target's vectors also pick out the draws
-// within a window (keep_within).
+// within a window (keep_within) and count small values (count_small_values).
 #pragma once
 
 #include <algorithm>
@@ -19,11 +19,6 @@ namespace coincidenze {
 
 // Draws per block: 4 KiB of them, well within L1, and a multiple of the 32 vector lanes.
 inline constexpr std::uint32_t kDrawBlock = 1024;
-
-// Replaces each of values[0 .. count-1], all below 2^31, by its remainder of division by
-// `divisor` (1 .. 2^31), whose short division is `by`: a vector target's (lanes_targets.h).
-using BlockRemainders = void (*)(ShortDivision by, std::uint32_t divisor, std::uint32_t* values,
-                                 std::size_t count);
 
 // DrawBlocks::keep_within below, by a vector target (lanes_targets.h).
 using BlockKeepWithin = std::uint32_t (*)(const std::uint32_t* draws, std::uint32_t count,
@@ -40,13 +35,11 @@ using BlockFill = std::uint32_t (*)(const AffineMap* ahead, std::uint64_t state,
 // DrawBlocks::count_small_values below, by a vector target (lanes_targets.h).
 using BlockCountSmallValues = std::uint64_t (*)(const std::uint32_t* draws, std::uint32_t count);
 
-// How draw blocks are stepped and sifted: by four scalar chains on any processor; where a vector
-// target runs (lanes_targets.h), by its loops: its fill, or the chains with its remainders, and
-// its compaction. The default is the chains alone.
+// How draw blocks are stepped and sifted: where a vector target runs (lanes_targets.h), by its
+// loops: its fill, its compaction and its counts; where none runs, by the scalar chains and
+// loops, the default.
 struct DrawStepping {
-  BlockFill fill = nullptr;  // the target's vectors step the states
-  BlockRemainders remainders =
-      nullptr;  // with the chains: the target's remainders of their outputs
+  BlockFill fill = nullptr;               // the target's vectors step the states
   BlockKeepWithin keep_within = nullptr;  // the target's compaction; none: the scalar one
   BlockCountSmallValues count_small_values = nullptr;  // the target's; none: the scalar one
 };
@@ -75,9 +68,7 @@ class DrawBlocks {
   static constexpr std::uint32_t kChains = 4;
 
  private:
-  template <typename Finish>
-  std::uint64_t fill_by_chains(std::uint64_t state, std::uint32_t count, std::uint32_t* out,
-                               Finish finish) const;
+  std::uint64_t fill_by_chains(std::uint64_t state, std::uint32_t count, std::uint32_t* out) const;
 
   FastRemainder reduce_;
   ShortDivision by_;  // for the vector targets' remainders
@@ -86,6 +77,12 @@ class DrawBlocks {
   AffineMap chains_stride_;                    // kChains steps
   DrawStepping stepping_;
 };
+
+// DrawBlocks::keep_within and count_small_values by scalars: where no vector target runs, and for
+// the draws after a target's last whole vector.
+std::uint32_t keep_within_by_scalars(const std::uint32_t* draws, std::uint32_t count,
+                                     std::uint32_t low, std::uint32_t width, std::uint32_t* kept);
+std::uint64_t count_small_values_by_scalars(const std::uint32_t* draws, std::uint32_t count);
 
 // Calls visit(begin, end) on each block of the first `length` draws of the trial from `state`,
 // in order: together they are the draws for_each_draw visits.

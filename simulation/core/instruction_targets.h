@@ -66,7 +66,6 @@ constexpr ProcessorFeatures limited_to(InstructionTarget target, ProcessorFeatur
   processor.sse4 = processor.sse4 && x86;
   processor.avx2 =
       processor.avx2 && (target == InstructionTarget::avx2 || target == InstructionTarget::avx512);
-  processor.avx512_dq = processor.avx512_dq && target == InstructionTarget::avx512;
   processor.avx512_bw = processor.avx512_bw && target == InstructionTarget::avx512;
   const bool sve = target == InstructionTarget::sve512 || target == InstructionTarget::sve256 ||
                    target == InstructionTarget::sve128;

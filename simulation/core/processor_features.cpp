@@ -19,9 +19,8 @@ ProcessorFeatures ask_processor() {
   features.sse4 = __builtin_cpu_supports("sse4.1") && __builtin_cpu_supports("sse4.2") &&
                   __builtin_cpu_supports("popcnt");
   features.avx2 = features.sse4 && __builtin_cpu_supports("avx2");
-  features.avx512_dq =
-      features.avx2 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq");
-  features.avx512_bw = features.avx512_dq && __builtin_cpu_supports("avx512bw") &&
+  features.avx512_bw = features.avx2 && __builtin_cpu_supports("avx512f") &&
+                       __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512bw") &&
                        __builtin_cpu_supports("avx512vl");
 #elif defined(__aarch64__)
   features.neon = true;

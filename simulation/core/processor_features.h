@@ -11,10 +11,8 @@ struct ProcessorFeatures {
   bool sse4 = false;
   // x86-64: AVX2 as well, with the operating system saving its registers.
   bool avx2 = false;
-  // x86-64: AVX-512 Foundation, and Doubleword and Quadword, with the operating system saving
-  // their registers. No target needs these alone.
-  bool avx512_dq = false;
-  // All of the above, and Byte and Word and Vector Length: the AVX-512 target.
+  // x86-64: AVX2 and AVX-512's Foundation, Doubleword and Quadword, Byte and Word and Vector
+  // Length, with the operating system saving their registers: the AVX-512 target.
   bool avx512_bw = false;
   // aarch64: Advanced SIMD, which every aarch64 processor has.
   bool neon = false;

@@ -145,10 +145,10 @@ Seating seat_run(const TrialPlan& plan, std::uint64_t trials, const EngineOption
   const std::uint32_t replay_entries =
       ReplayScratch::entries_for(plan, options.memory_budget / threads / 16 * 15);
   // One trial alone, or trials so long that a share of the budget would take more than
-  // kMostPasses passes over each prefix, are replayed one at a time in the sample buffer, which
-  // holds a whole trial; a trial long enough for a thread of its own is shared between two.
+  // kPassesPerPrefix passes over each prefix, are replayed one at a time in the sample buffer,
+  // which holds a whole trial; a trial long enough for a thread of its own is shared between two.
   const bool one_trial =
-      trials == 1 || plan.k / ReplayScratch::kMostPasses > std::uint64_t{replay_entries};
+      trials == 1 || plan.k / ReplayScratch::kPassesPerPrefix > std::uint64_t{replay_entries};
   const bool share_one_trial =
       one_trial && options.threads >= 2 && plan.k >= options.draws_per_thread;
   return {threads, replay_entries, one_trial, share_one_trial};

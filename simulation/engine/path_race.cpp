@@ -102,7 +102,7 @@ PathChoice race_candidates(const PathChoice& choice, const TrialPlan& plan,
   // Where the trial lanes sort a shape in registers with AVX-512, they take an eighth of the
   // best tally's time or less (Zen 5, measured; Sapphire Rapids, by llvm-mca's model): no tally
   // races them. Narrower targets come closer to the tallies (AVX2 at 365/23/2: 35 ns a trial,
-  // the repeat tally 42; docs/engine.md), so there the tallies race.
+  // the repeat tally 42; docs/measurements.md), so there the tallies race.
   const bool lanes_first = choice.count > 0 && choice.paths[0] == EnginePath::trial_lanes &&
                            plan.k <= TrialLanesKernel::kMostRegisterDraws &&
                            runs_target(InstructionTarget::avx512, processor);

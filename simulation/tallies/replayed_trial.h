@@ -87,8 +87,6 @@ class ReplayScratch {
   // a trial of 20,000,000 draws over 2^31-1 values took five: the fifth drew all the draws again
   // for 3 of its 1,024 ranges, and the trial took 8% longer (AVX2) to 10% (SSE4).
   static constexpr std::uint32_t kPassesPerPrefix = 4;
-  // The same, by the name the engine's choice of a replay's room and the fuzz corpus still read.
-  static constexpr std::uint32_t kMostPasses = kPassesPerPrefix;
   // Coarse ranges a pass gathers at most: the cache lines of their write heads, 256 KiB, stay
   // within L2 beside the rest. With 16,384 of them, as many lines as Zen 5's whole L2, a trial
   // of 2^31-1 draws spent 70% of its time writing draws to their ranges. A prefix of more than

@@ -227,7 +227,7 @@ TEST(DocumentNames, FindsMadeUpNamesAndSkipsWhatIsNoName) {
     const char* markdown;
     std::vector<std::string> missing;
   } cases[] = {
-      {"`count_hits`, `EnginePath::trial_lanes`, `lanes_targets()` and `kMostPasses`.", {}},
+      {"`count_hits`, `EnginePath::trial_lanes`, `lanes_targets()` and `kPassesPerPrefix`.", {}},
       {"`count_hitz_nowhere` beside `count_hits`", {"count_hitz_nowhere"}},
       {"`count_hit`: a part of a word is not the word", {"count_hit"}},
       {"`EnginePath::no_such_path` and `NoSuchType::trial_lanes`",

@@ -194,7 +194,7 @@ std::vector<Entry> entries() {
          const std::uint32_t entries =
              ReplayScratch::entries_for(plan, run.options().memory_budget / 16 * 15);
          return counted_by(count, replayed) && count.spilled == 0 && entries < plan.k &&
-                plan.k / ReplayScratch::kMostPasses <= entries;
+                plan.k / ReplayScratch::kPassesPerPrefix <= entries;
        }});
   for (const unsigned threads : {1U, 2U}) {
     list.push_back({"spill_hashed_" + std::to_string(threads) + "t",

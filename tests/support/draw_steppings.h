@@ -1,8 +1,7 @@
 // The ways draw blocks can step on this processor, named for failure messages: the scalar chains
-// alone, and for each vector target it runs, the target's three (draw_steppings).
+// alone, and each vector target it runs (draw_stepping).
 #pragma once
 
-#include <array>
 #include <string>
 #include <vector>
 
@@ -21,11 +20,7 @@ inline std::vector<NamedStepping> draw_steppings_here() {
   std::vector<NamedStepping> steppings = {{"chains", {}}};
   for (const LanesTarget* target : lanes_targets()) {
     if (runs_target(target->target, processor_features())) {
-      const std::string name(target_name(target->target));
-      const std::array<DrawStepping, 3> ways = draw_steppings(*target);
-      steppings.push_back({name + " vectors", ways[0]});
-      steppings.push_back({name + " chains", ways[1]});
-      steppings.push_back({"chains with " + name + "'s compaction and counts", ways[2]});
+      steppings.push_back({std::string(target_name(target->target)), draw_stepping(target)});
     }
   }
   return steppings;

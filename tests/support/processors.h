@@ -16,8 +16,7 @@ namespace coincidenze {
 inline constexpr ProcessorFeatures kPortable{};
 inline constexpr ProcessorFeatures kSse4{.sse4 = true};
 inline constexpr ProcessorFeatures kAvx2{.sse4 = true, .avx2 = true};
-inline constexpr ProcessorFeatures kAvx512Bw{
-    .sse4 = true, .avx2 = true, .avx512_dq = true, .avx512_bw = true};
+inline constexpr ProcessorFeatures kAvx512Bw{.sse4 = true, .avx2 = true, .avx512_bw = true};
 
 // This processor as each of the build's targets that it runs would see it (the features beyond
 // the target taken away), widest first, and with no special instructions last: the processors

@@ -1,5 +1,5 @@
-// A long trial's draws a block at a time: by four scalar chains, and with each vector target
-// by its fill and by the chains' outputs with its remainders: the replayed trials' generator.
+// A long trial's draws a block at a time: by four scalar chains, and by each vector target's
+// fill: the replayed trials' generator.
 // The counter "draws" is a rate; the sum of the draws is kept so the work cannot be dropped.
 #include <benchmark/benchmark.h>
 
@@ -14,18 +14,15 @@
 namespace coincidenze {
 namespace {
 
-// Argument 0: the chains alone; 1 + 2i: lanes_targets()[i]'s fill; 2 + 2i: the chains with its
-// remainders.
+// Argument 0: the chains alone; 1 + i: lanes_targets()[i]'s fill.
 void BM_DrawBlocks(benchmark::State& state) {
   const auto argument = static_cast<int>(state.range(0));
   DrawStepping stepping;
   std::string label = "chains";
   if (argument > 0) {
-    const LanesTarget* target = lanes_targets()[static_cast<std::size_t>(argument - 1) / 2];
-    const std::string name(target_name(target->target));
-    const std::array<DrawStepping, 3> ways = draw_steppings(*target);
-    stepping = argument % 2 == 1 ? ways[0] : ways[1];
-    label = argument % 2 == 1 ? "vectors " + name : "chains, remainders " + name;
+    const LanesTarget* target = lanes_targets()[static_cast<std::size_t>(argument - 1)];
+    stepping = draw_stepping(target);
+    label = "vectors " + std::string(target_name(target->target));
   }
   const TrialPlan plan = make_plan({1, 2147483647, 20'000'000, 5});
   const DrawBlocks blocks(plan, stepping);
@@ -41,14 +38,13 @@ void BM_DrawBlocks(benchmark::State& state) {
       benchmark::Counter(double(state.iterations()) * kDrawBlock, benchmark::Counter::kIsRate);
   state.SetLabel(label);
 }
-// The chains everywhere; each target's two ways where the processor runs it, since the
-// benchmark's run counts a skipped row as a failure.
+// The chains everywhere; each target's fill where the processor runs it, since the benchmark's
+// run counts a skipped row as a failure.
 void steppings_here(benchmark::internal::Benchmark* benchmark) {
   benchmark->Arg(0);
   for (std::size_t index = 0; index < lanes_targets().size(); ++index) {
     if (runs_target(lanes_targets()[index]->target, processor_features())) {
-      benchmark->Arg(1 + 2 * static_cast<int>(index));
-      benchmark->Arg(2 + 2 * static_cast<int>(index));
+      benchmark->Arg(1 + static_cast<int>(index));
     }
   }
 }

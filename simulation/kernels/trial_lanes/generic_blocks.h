@@ -1,54 +1,8 @@
 // The draw blocks' loops once, for every target whose vectors are written against LaneOps
-// (simulation/core/lane_ops/): the remainders of the chains' outputs, the fill by vectors of
-// states, the compaction and the counts of small values that DrawBlocks (draw_blocks.h) calls
-// through a target's entry. generic_lanes.h includes this after its own definitions (Vector,
-// Reducer, draws_of_doubled), inside the target's namespace and region.
-
-// The draw blocks' remainders by subtraction, for a divisor of 2^28 or more, on every target.
-template <int Rounds>
-void block_remainders_by_subtraction(const SubtractingReducer<Rounds>& reducer,
-                                     std::uint32_t divisor, std::uint32_t* values,
-                                     std::size_t count) {
-  constexpr std::size_t kPerVector = 2 * LaneOps::kLanes64;
-  std::size_t index = 0;
-  for (; index + kPerVector <= count; index += kPerVector) {
-    LaneOps::store(values + index, remainders32_of(LaneOps::load(values + index), reducer));
-  }
-  for (; index < count; ++index) {
-    values[index] %= divisor;
-  }
-}
-
-// The draw blocks' remainders (draw_blocks.h), in place: a vector of 32-bit values at a time,
-// the even ones reduced in the low halves of its 64-bit lanes as they lie, the odd ones shifted
-// down into them, and the two interleaved back into their places.
-// Targets that multiply by halves reduce the 32-bit lanes as they lie.
-inline void block_remainders(ShortDivision by, std::uint32_t divisor, std::uint32_t* values,
-                             std::size_t count) {
-  constexpr std::size_t kPerVector = 2 * LaneOps::kLanes64;
-  if (with_subtracting_reducer(divisor, [&](const auto& reducer) {
-        block_remainders_by_subtraction(reducer, divisor, values, count);
-      })) {
-    return;
-  }
-  std::size_t index = 0;
-  if (LaneOps::kDrawsByHalves && divisor >= 2) {
-    const HalvesReducer reducer = make_halves_reducer(by, divisor);
-    for (; index + kPerVector <= count; index += kPerVector) {
-      LaneOps::store(values + index, remainders32_of(LaneOps::load(values + index), reducer));
-    }
-  }
-  const Reducer reducer = make_reducer(by, divisor);
-  for (; index + kPerVector <= count; index += kPerVector) {
-    const Vector both = LaneOps::load(values + index);
-    LaneOps::store(values + index, LaneOps::interleave_low_halves(
-                                       remainders_of(both, reducer),
-                                       remainders_of(LaneOps::shift_right64<32>(both), reducer)));
-  }
-  for (; index < count; ++index) {
-    values[index] -= short_quotient(values[index], by) * divisor;
-  }
-}
+// (simulation/core/lane_ops/): the fill by vectors of states, the compaction and the counts of
+// small values that DrawBlocks (draw_blocks.h) calls through a target's entry. generic_lanes.h
+// includes this after its own definitions (Vector, Reducer, draws_of_doubled), inside the target's
+// namespace and region.
 
 // The draw blocks' fill (draw_blocks.h) by kFillStates consecutive states at once, in
 // kFillVectors vectors taken in pairs: lane i of a pair's first vector holds the state 2i steps
@@ -176,7 +130,8 @@ inline std::uint32_t fill_block(const AffineMap* ahead, std::uint64_t state, Sho
 // The draw blocks' compaction (draw_blocks.h): a vector of draws at a time, those within
 // low .. low + width - 1 packed to its front and the whole vector stored at the next free place;
 // the lanes past the kept ones are overwritten by the next vector's, and they never reach past
-// the draws read so far, for which `kept` has room.
+// the draws read so far, for which `kept` has room. The draws after the last whole vector go by
+// scalars (draw_blocks.h).
 inline std::uint32_t keep_within(const std::uint32_t* draws, std::uint32_t count, std::uint32_t low,
                                  std::uint32_t width, std::uint32_t* kept) {
   constexpr std::uint32_t kPerVector = 2 * LaneOps::kLanes64;
@@ -190,17 +145,14 @@ inline std::uint32_t keep_within(const std::uint32_t* draws, std::uint32_t count
     LaneOps::store(kept + found, LaneOps::compress32(values, within));
     found += static_cast<std::uint32_t>(LaneOps::count_set<4>(within));
   }
-  for (; index < count; ++index) {
-    kept[found] = draws[index];
-    found += draws[index] - low < width ? 1 : 0;
-  }
-  return found;
+  return found + keep_within_by_scalars(draws + index, count - index, low, width, kept + found);
 }
 
 // The draw blocks' counts of the values 0 .. 3 (draw_blocks.h): each draw v adds 1 to byte v of
 // its 32-bit lane, by adding 2^(8v). Two sums take turns, so that a lane sees at most
 // kDrawBlock / (2 * kPerVector) <= 128 draws and no byte carries into the next. At the end the
-// even and the odd bytes of every lane are summed in 16-bit fields, which hold kDrawBlock.
+// even and the odd bytes of every lane are summed in 16-bit fields, which hold kDrawBlock. The
+// draws after the last pair of whole vectors go by scalars (draw_blocks.h).
 inline std::uint64_t count_small_values(const std::uint32_t* draws, std::uint32_t count) {
   constexpr std::uint32_t kPerVector = 2 * LaneOps::kLanes64;
   static_assert(kDrawBlock / (2 * kPerVector) < 256);
@@ -223,10 +175,7 @@ inline std::uint64_t count_small_values(const std::uint32_t* draws, std::uint32_
     even += lane & 0x00FF'00FF;
     odd += lane >> 8 & 0x00FF'00FF;
   }
-  std::uint64_t counts = (even & 0xFFFF) | std::uint64_t{odd & 0xFFFF} << 16 |
-                         std::uint64_t{even >> 16} << 32 | std::uint64_t{odd >> 16} << 48;
-  for (; index < count; ++index) {
-    counts += std::uint64_t{1} << (16 * draws[index]);
-  }
-  return counts;
+  const std::uint64_t counts = (even & 0xFFFF) | std::uint64_t{odd & 0xFFFF} << 16 |
+                               std::uint64_t{even >> 16} << 32 | std::uint64_t{odd >> 16} << 48;
+  return counts + count_small_values_by_scalars(draws + index, count - index);
 }

@@ -545,30 +545,6 @@ inline std::int32_t count_trials(const LanesPlan& plan, std::uint64_t state, std
   return (plan.narrow ? kNarrowCounters : kWideCounters)[plan.k - 2](state, trials, plan);
 }
 
-inline void remainders(const LanesPlan& plan, const std::uint32_t* outputs, std::uint32_t* draws,
-                       std::size_t count) {
-  if constexpr (LaneOps::kDrawsByHalves) {
-    const HalvesReducer reducer = make_halves_reducer(plan.maps);
-    for (std::size_t index = 0; index + 2 * LaneOps::kLanes64 <= count;
-         index += 2 * LaneOps::kLanes64) {
-      LaneOps::store(draws + index, remainders32_of(LaneOps::load(outputs + index), reducer));
-    }
-    return;
-  }
-  const Reducer reducer = make_reducer(plan.maps);
-  for (std::size_t index = 0; index + LaneOps::kLanes64 <= count; index += LaneOps::kLanes64) {
-    // As doubled states whose outputs are these.
-    alignas(64) std::uint64_t lanes[LaneOps::kLanes64];
-    for (int lane = 0; lane < LaneOps::kLanes64; ++lane) {
-      lanes[lane] = std::uint64_t{outputs[index + static_cast<std::size_t>(lane)]} << 33;
-    }
-    LaneOps::store(lanes, draws_of_doubled(LaneOps::load(lanes), reducer));
-    for (int lane = 0; lane < LaneOps::kLanes64; ++lane) {
-      draws[index + static_cast<std::size_t>(lane)] = static_cast<std::uint32_t>(lanes[lane]);
-    }
-  }
-}
-
 // The draw blocks' loops, from the same operations.
 #include "simulation/kernels/trial_lanes/generic_blocks.h"
 
@@ -578,10 +554,8 @@ constexpr LanesTarget lanes_target(InstructionTarget target) {
       .target = target,
       .vector_bytes = sizeof(Vector),
       .count_trials = count_trials,
-      .remainders = remainders,
-      .block_remainders = block_remainders,
-      .block_keep_within = keep_within,
       .block_fill = fill_block,
+      .block_keep_within = keep_within,
       .block_count_small_values = count_small_values,
   };
 }

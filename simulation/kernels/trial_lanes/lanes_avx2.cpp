@@ -9,6 +9,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "simulation/core/lane_ops/lane_operations.h"
 #include "simulation/core/lane_ops/target_region.h"
 #include "simulation/core/vector_target.h"
 #include "simulation/kernels/sorting_network.h"
@@ -19,6 +20,7 @@
 COINCIDENZE_BEGIN_TARGET("avx2,sse4.2,popcnt")
 namespace coincidenze::avx2_lanes {
 #include "simulation/core/lane_ops/avx2.h"
+static_assert(LaneOperations<LaneOps>);
 #include "simulation/kernels/trial_lanes/generic_lanes.h"
 }  // namespace coincidenze::avx2_lanes
 COINCIDENZE_END_TARGET()

@@ -10,6 +10,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "simulation/core/lane_ops/lane_operations.h"
 #include "simulation/core/lane_ops/target_region.h"
 #include "simulation/kernels/sorting_network.h"
 #include "simulation/kernels/trial_lanes/lanes_targets.h"
@@ -19,6 +20,7 @@
 
 namespace coincidenze::neon_lanes {
 #include "simulation/core/lane_ops/neon.h"
+static_assert(LaneOperations<LaneOps>);
 #include "simulation/kernels/trial_lanes/generic_lanes.h"
 }  // namespace coincidenze::neon_lanes
 

@@ -12,6 +12,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "simulation/core/lane_ops/lane_operations.h"
 #include "simulation/core/lane_ops/target_region.h"
 #include "simulation/kernels/sorting_network.h"
 #include "simulation/kernels/trial_lanes/lanes_targets.h"
@@ -23,6 +24,7 @@ COINCIDENZE_BEGIN_TARGET("+sve")
 #define COINCIDENZE_SVE_BITS 512
 namespace coincidenze::sve512_lanes {
 #include "simulation/core/lane_ops/sve.h"
+static_assert(LaneOperations<LaneOps>);
 #include "simulation/kernels/trial_lanes/generic_lanes.h"
 }  // namespace coincidenze::sve512_lanes
 COINCIDENZE_END_TARGET()

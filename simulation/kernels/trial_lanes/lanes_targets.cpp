@@ -1,6 +1,7 @@
 #include "simulation/kernels/trial_lanes/lanes_targets.h"
 
 #include <iterator>
+#include <tuple>
 
 namespace coincidenze {
 
@@ -22,13 +23,14 @@ std::span<const LanesTarget* const> lanes_targets() {
 #endif
     nullptr,  // closes a list that may otherwise be empty
   };
+  static_assert(std::size(kTargets) - 1 <= std::tuple_size_v<decltype(RunnableTargets::at)>);
   return {kTargets, std::size(kTargets) - 1};
 }
 
 RunnableTargets runnable_lanes_targets(const ProcessorFeatures& processor) {
   RunnableTargets runnable{{}, 0};
   for (const LanesTarget* target : lanes_targets()) {
-    if (runs_target(target->target, processor) && runnable.count < runnable.at.size()) {
+    if (runs_target(target->target, processor)) {
       runnable.at[runnable.count++] = target;
     }
   }
@@ -44,22 +46,13 @@ const LanesTarget* preferred_lanes_target(const ProcessorFeatures& processor) {
   return nullptr;
 }
 
-std::array<DrawStepping, 3> draw_steppings(const LanesTarget& target) {
-  const DrawStepping chains = {.keep_within = target.block_keep_within,
-                               .count_small_values = target.block_count_small_values};
-  DrawStepping by_fill = chains;
-  by_fill.fill = target.block_fill;
-  DrawStepping by_remainders = chains;
-  by_remainders.remainders = target.block_remainders;
-  return {by_fill, by_remainders, chains};
-}
-
 DrawStepping draw_stepping(const LanesTarget* target) {
   if (target == nullptr) {
     return {};
   }
-  const std::array<DrawStepping, 3> ways = draw_steppings(*target);
-  return target->block_fill != nullptr ? ways[0] : ways[1];
+  return {.fill = target->block_fill,
+          .keep_within = target->block_keep_within,
+          .count_small_values = target->block_count_small_values};
 }
 
 }  // namespace coincidenze

@@ -18,15 +18,10 @@ struct LanesTarget {
   InstructionTarget target;
   std::uint32_t vector_bytes;  // one vector of draws
   std::int32_t (*count_trials)(const LanesPlan& plan, std::uint64_t state, std::uint64_t trials);
-  void (*remainders)(const LanesPlan& plan, const std::uint32_t* outputs, std::uint32_t* draws,
-                     std::size_t count);
-  // The draw blocks' remainders of the generator's outputs, where the blocks are stepped by
-  // scalar chains (with AVX-512 the engine steps them in its vectors instead).
-  BlockRemainders block_remainders;
-  // The draw blocks' compaction, whichever way they are stepped.
-  BlockKeepWithin block_keep_within;
   // The draw blocks' fill in the target's vectors.
   BlockFill block_fill;
+  // The draw blocks' compaction.
+  BlockKeepWithin block_keep_within;
   // The draw blocks' counts of the values 0 .. 3.
   BlockCountSmallValues block_count_small_values;
 };
@@ -41,9 +36,9 @@ extern const LanesTarget kSve128Lanes;
 extern const LanesTarget kNeonLanes;
 extern const LanesTarget kSimd128Lanes;
 
-// The targets this build carries, the preferred first: wider vectors before narrower. A run
-// long enough races the targets the processor runs (simulation/engine/target_race.h); this
-// order breaks its ties and serves runs too short to race.
+// The targets this build carries, the preferred first: wider vectors before narrower. The trial
+// lanes count, and the draw blocks step, with the first the processor runs
+// (preferred_lanes_target).
 std::span<const LanesTarget* const> lanes_targets();
 
 // The targets of lanes_targets() that the processor runs, in that order.
@@ -56,12 +51,8 @@ RunnableTargets runnable_lanes_targets(const ProcessorFeatures& processor);
 // The first of lanes_targets() that the processor runs; null when it runs none.
 const LanesTarget* preferred_lanes_target(const ProcessorFeatures& processor);
 
-// The ways draw blocks can step with `target`'s vectors, each with the target's compaction and
-// counts: by its fill, by the scalar chains with its remainders, by the chains alone.
-std::array<DrawStepping, 3> draw_steppings(const LanesTarget& target);
-
-// How draw blocks step with `target`'s vectors when nothing is measured (null: the chains alone):
-// by its fill where it has one, else by the chains with its remainders.
+// How draw blocks step with `target`'s vectors: its fill, compaction and counts; null: the
+// scalar chains and loops.
 DrawStepping draw_stepping(const LanesTarget* target);
 
 }  // namespace coincidenze

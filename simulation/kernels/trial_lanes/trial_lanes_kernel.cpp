@@ -71,9 +71,4 @@ std::int32_t TrialLanesKernel::count_trials(std::uint64_t state, std::uint64_t t
   return target_->count_trials(plan_, state, trials);
 }
 
-void TrialLanesKernel::remainders(const std::uint32_t* outputs, std::uint32_t* draws,
-                                  std::size_t count) const {
-  target_->remainders(plan_, outputs, draws, count);
-}
-
 }  // namespace coincidenze

@@ -7,8 +7,9 @@
 // in L1. For pairs among up to 4 draws, the outputs are compared pair by pair instead, in 32-bit
 // lanes, with neither remainder nor network.
 //
-// The kernel runs on whichever compiled instruction target (lanes_targets.h) the processor
-// offers first: AVX-512, AVX2 or SSE4 on x86-64, NEON on aarch64, SIMD128 in WebAssembly. Every
+// The kernel runs on the first compiled instruction target (lanes_targets.h) that the processor
+// runs, the widest: AVX-512, AVX2 or SSE4 on x86-64; on aarch64 SVE at the processor's vector
+// length (512, 256 or 128 bits) where GCC built it, else NEON; SIMD128 in WebAssembly. Every
 // target counts the same hits.
 #pragma once
 
@@ -89,10 +90,6 @@ class TrialLanesKernel {
 
   // Hits among `trials` consecutive trials, the first starting from `state`.
   std::int32_t count_trials(std::uint64_t state, std::uint64_t trials) const;
-
-  // r mod N for 31-bit outputs r as the target computes it, lane by lane: for testing it against
-  // %. count is a multiple of 8.
-  void remainders(const std::uint32_t* outputs, std::uint32_t* draws, std::size_t count) const;
 
  private:
   const LanesTarget* target_;

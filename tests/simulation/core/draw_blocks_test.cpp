@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -20,11 +21,10 @@ TEST(DrawBlocks, WriteTheDrawsOfOneStepAtATimeAndTheStateAfterThem) {
     std::uint32_t count;
     std::uint64_t state;
   };
-  // Counts on and off the multiples of the 4 chains, the 32 lanes and a target's vector of 4 or
-  // 8 values; N at the edges of the double-precision remainder and of the short division (1,
-  // 2, 2^16, 2^31 - 1, and 2^31 as N = -2^31), and on both sides of where the remainders take
-  // one, two or three subtractions instead (2^30, 2^29, 2^28): a block of draws there gives
-  // every quotient up to 7.
+  // Counts on and off the multiples of the 4 chains, the 32 lanes and a target's vector of 4 to
+  // 16 values; N at the edges of the short division (1, 2, 2^16, 2^31 - 1, and 2^31 as
+  // N = -2^31), and on both sides of where the remainders take one, two or three subtractions
+  // instead (2^30, 2^29, 2^28): a block of draws there gives every quotient up to 7.
   const std::vector<Case> cases = {
       {2, kDrawBlock, 1},
       {365, 0, 7},
@@ -59,6 +59,96 @@ TEST(DrawBlocks, WriteTheDrawsOfOneStepAtATimeAndTheStateAfterThem) {
       EXPECT_EQ(std::vector<std::uint32_t>(got.begin(), got.begin() + c.count), expected) << at;
       EXPECT_EQ(got[c.count], 0xFFFF'FFFFU) << at << ": wrote past the block";
       EXPECT_EQ(after, apply_map(steps_map(c.count), c.state)) << at;
+    }
+  }
+}
+
+// The state from which the draw at `position` of a fill (position + 1 steps on) comes from the
+// output r; `low` is that state's low half, which no output reads.
+std::uint64_t state_drawing(std::uint32_t r, std::uint32_t low, std::uint32_t position) {
+  const std::uint64_t drawn = std::uint64_t{r} << 32 | low;
+  return apply_map(steps_map(0 - std::uint64_t{position + 1}), drawn);
+}
+
+// The draws each way writes against the plain remainder of their outputs, for divisors that the
+// short division reduces and for those of 2^28 or more, which one to three subtractions reduce:
+// a fill of one lane round from each output at both ends of the 31-bit range and around the
+// divisor's first eight multiples (every quotient the subtractions leave), the output taking
+// each lane of the round in turn; then 256 blocks of consecutive draws.
+TEST(DrawBlocks, DrawThePlainRemaindersOfTheOutputs) {
+  const std::vector<std::int32_t> divisors = {1,
+                                              2,
+                                              3,
+                                              6,
+                                              7,
+                                              16,
+                                              17,
+                                              365,
+                                              65535,
+                                              65536,
+                                              65537,
+                                              100000,
+                                              1000000,
+                                              1000003,
+                                              (1 << 28) - 1,
+                                              1 << 28,
+                                              (1 << 28) + 1,
+                                              (1 << 29) - 1,
+                                              1 << 29,
+                                              (1 << 30) - 1,
+                                              1 << 30,
+                                              (1 << 30) + 1,
+                                              2147483647,
+                                              kMinInt};
+  constexpr std::uint32_t kEnd = 1U << 11;
+  constexpr std::uint32_t kTop = 2147483647U;
+  for (const auto& [name, stepping] : draw_steppings_here()) {
+    for (const std::int32_t n : divisors) {
+      const TrialPlan plan = make_plan({1, n, 2, 2});
+      const DrawBlocks blocks(plan, stepping);
+      std::vector<std::uint32_t> outputs;
+      for (std::uint32_t r = 0; r < kEnd; ++r) {
+        outputs.push_back(r);
+        outputs.push_back(kTop - r);
+      }
+      for (std::uint64_t multiple = plan.values; multiple <= 8ULL * plan.values;
+           multiple += plan.values) {
+        for (std::uint64_t r = multiple - 2; r <= multiple + 1 && r <= kTop; ++r) {
+          outputs.push_back(static_cast<std::uint32_t>(r));
+        }
+      }
+      // Each draw of a block, against the remainder of its state's output.
+      const auto expect_plain_remainders = [&](std::uint64_t state, std::uint32_t count,
+                                               const std::uint32_t* draws) {
+        for (std::uint32_t index = 0; index < count; ++index) {
+          state = step_state(state);
+          const auto output = static_cast<std::uint32_t>(output_of(state));
+          if (draws[index] != output % plan.values) {
+            return "output " + std::to_string(output) + " at draw " + std::to_string(index) +
+                   " gave " + std::to_string(draws[index]);
+          }
+        }
+        return std::string();
+      };
+      const std::string at = "N " + std::to_string(n) + " " + name;
+      std::vector<std::uint32_t> block(kDrawBlock);
+      for (std::uint32_t index = 0; index < outputs.size(); ++index) {
+        const std::uint32_t position = index % DrawBlocks::kLanes;
+        const std::uint64_t state = state_drawing(outputs[index], index * 2654435761U, position);
+        ASSERT_EQ(output_of(apply_map(steps_map(position + 1), state)),
+                  static_cast<std::int32_t>(outputs[index]));
+        blocks.fill(state, DrawBlocks::kLanes, block.data());
+        const std::string differs =
+            expect_plain_remainders(state, DrawBlocks::kLanes, block.data());
+        ASSERT_EQ(differs, "") << at;
+      }
+      std::uint64_t state = 0x0123'4567'89AB'CDEF;
+      for (int round = 0; round < 256; ++round) {
+        const std::uint64_t after = blocks.fill(state, kDrawBlock, block.data());
+        const std::string differs = expect_plain_remainders(state, kDrawBlock, block.data());
+        ASSERT_EQ(differs, "") << at << " in a block of consecutive draws";
+        state = after;
+      }
     }
   }
 }

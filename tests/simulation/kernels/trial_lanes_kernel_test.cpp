@@ -12,7 +12,6 @@
 #include "simulation/kernels/trial_lanes/lanes_targets.h"
 #include "support/sorting_oracle.h"
 #include "support/target_flags.h"
-#include "support/vector_remainder.h"
 
 namespace coincidenze {
 namespace {
@@ -49,11 +48,6 @@ TEST(TrialLanesTargets, RunsEveryTargetTheProcessorOffers) {
     EXPECT_EQ(runs_target(target->target, processor_features()), *reported)
         << target_name(target->target);
   }
-}
-
-TEST_P(TrialLanesOn, VectorRemainderAgreesWithPlainRemainder) {
-  expect_remainders_agree_with_plain_remainder(
-      [](const TrialPlan& plan) { return TrialLanesKernel(plan, *GetParam()); });
 }
 
 // Up to 128 draws, whatever Z, of two values or more.
