@@ -1,5 +1,7 @@
 #include "simulation/core/draw_blocks.h"
 
+#include <algorithm>
+
 #include "simulation/core/invariant_check.h"
 
 namespace coincidenze {
@@ -82,16 +84,22 @@ std::uint32_t keep_within_by_scalars(const std::uint32_t* draws, std::uint32_t c
   return found;
 }
 
-// Two sums of 16-bit fields, so that consecutive draws do not wait on each other's addition.
+// Two sums of 16-bit fields, so that consecutive draws do not wait on each other's addition;
+// each draw adds its value's field from a table rather than by a shift of its own count, which
+// x86 takes from one register (CL) alone.
 std::uint64_t count_small_values_by_scalars(const std::uint32_t* draws, std::uint32_t count) {
+  static constexpr std::uint64_t kField[4] = {std::uint64_t{1}, std::uint64_t{1} << 16,
+                                              std::uint64_t{1} << 32, std::uint64_t{1} << 48};
+  COINCIDENZE_CHECK(std::all_of(draws, draws + count, [](std::uint32_t draw) { return draw < 4; }),
+                    "small values below 4, each a field of the counts", count);
   std::uint64_t sums[2] = {0, 0};
   std::uint32_t index = 0;
   for (; index + 2 <= count; index += 2) {
-    sums[0] += std::uint64_t{1} << (draws[index] << 4);
-    sums[1] += std::uint64_t{1} << (draws[index + 1] << 4);
+    sums[0] += kField[draws[index]];
+    sums[1] += kField[draws[index + 1]];
   }
   if (index < count) {
-    sums[0] += std::uint64_t{1} << (draws[index] << 4);
+    sums[0] += kField[draws[index]];
   }
   return sums[0] + sums[1];
 }
